@@ -1,0 +1,112 @@
+#include "app/game_app.h"
+
+#include "app/register.h"
+#include "core/variable.h"
+#include "platform/content.h"
+#include "platform/dump.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/time.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+bool ReadText(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    *out = s.str();
+    return true;
+}
+
+// The three places of the scene: exactly one of them starts active.
+bool CheckRoots(const bg::Content& content, std::string* error) {
+    int active = 0;
+    for (const char* name : {"World", "Dungeon", "RaceTrack"}) {
+        const bg::Object* found = nullptr;
+        for (const bg::Object* r : content.SceneRoots())
+            if (r->name == name) found = r;
+        if (!found) {
+            *error = std::string("scene.json: the root \"") + name + "\" is missing";
+            return false;
+        }
+        if (found->ActiveSelf()) ++active;
+    }
+    if (active != 1) {
+        *error = "scene.json: exactly one of World, Dungeon and RaceTrack must be active, " + std::to_string(active) +
+                 " are";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int Run(const Options& options) {
+    bg::LogLevel level = bg::LogLevel::Info;
+    bg::ParseLogLevel(options.logLevel.c_str(), &level);
+    bg::SetLogLevel(level);
+
+    RegisterGame();
+
+    const std::filesystem::path contentDir =
+        options.contentDir ? std::filesystem::path(*options.contentDir) : bg::DefaultContentDir();
+    bg::Content content;
+    std::string error;
+    if (!content.Load(contentDir, &error) || !CheckRoots(content, &error)) {
+        std::fprintf(stderr, "content: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.checkContent) return 0;
+
+    std::vector<bg::InputEvent> timeline;
+    if (options.inputFile) {
+        std::string text;
+        if (!ReadText(*options.inputFile, &text)) {
+            std::fprintf(stderr, "input: cannot read %s\n", options.inputFile->c_str());
+            return 1;
+        }
+        auto parsed = bg::ParseInputTimeline(text, &error);
+        if (!parsed) {
+            std::fprintf(stderr, "input: %s: %s\n", options.inputFile->c_str(), error.c_str());
+            return 1;
+        }
+        timeline = std::move(*parsed);
+    }
+
+    bg::Input& input = bg::GameInput();
+    input.screenSize = {options.width ? options.width : 720, options.height ? options.height : 1280};
+
+    bg::Scene scene;
+    scene.MakeCurrent();
+    scene.SetPrototype(content.SceneRoots());
+    scene.Load();
+
+    const double dt = options.fixedDt.value_or(1.0 / 60.0);
+    size_t next = 0;
+    for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        input.BeginFrame();
+        while (next < timeline.size() && timeline[next].frame <= frame) input.Apply(timeline[next++]);
+        scene.RunFrame(dt);
+    }
+
+    if (options.dumpScene) {
+        std::ofstream out(*options.dumpScene, std::ios::binary);
+        out << bg::DumpScene(scene).dump(1) << "\n";
+        if (!out) {
+            std::fprintf(stderr, "dump: cannot write %s\n", options.dumpScene->c_str());
+            return 1;
+        }
+    }
+    if (options.printState) std::cout << Variable::ToJson().dump() << std::endl;
+    return 0;
+}
+
+}  // namespace app

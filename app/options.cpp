@@ -1,0 +1,122 @@
+#include "app/options.h"
+
+#include "platform/log.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace app {
+
+const char* Usage() {
+    return "usage: blastgrid [options]\n"
+           "  --help              show this text\n"
+           "  --headless          run without window, renderer or sound device\n"
+           "  --frames N          stop after N frames\n"
+           "  --fixed-dt S        every frame lasts S seconds (deterministic runs; headless default 1/60)\n"
+           "  --size WxH          window or canvas size in pixels (window 540x960, headless 720x1280)\n"
+           "  --data-dir DIR      folder of the save file (default $XDG_DATA_HOME/blastgrid)\n"
+           "  --content DIR       content folder (default: installed or source content/)\n"
+           "  --check-content     load the content, report the first fault, exit\n"
+           "  --input FILE        pointer and key timeline: '<frame> down|move|up <x> <y>' or '<frame> key <name>'\n"
+           "  --print-state       print the global state as JSON on stdout after the last frame\n"
+           "  --dump-scene FILE   write the scene as JSON after the last frame\n"
+           "  --screenshot FILE   write the last frame as PNG (rendered runs)\n"
+           "  --stats             print frame-time figures and draw calls at exit\n"
+           "  --debug             show the debug overlay\n"
+           "  --log-level L       debug, info, warn, error or off (default info)\n";
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
+    Options o;
+    auto value = [&](int& i, const char* name) -> const char* {
+        if (i + 1 >= argc) {
+            *error = std::string(name) + " needs a value";
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+            o.help = true;
+        } else if (!std::strcmp(a, "--headless")) {
+            o.headless = true;
+        } else if (!std::strcmp(a, "--frames")) {
+            const char* v = value(i, a);
+            if (!v) return std::nullopt;
+            long n = 0;
+            const auto [p, ec] = std::from_chars(v, v + std::strlen(v), n);
+            if (ec != std::errc() || *p || n < 0) {
+                *error = std::string("--frames: expected a whole number >= 0, got \"") + v + "\"";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (!std::strcmp(a, "--fixed-dt")) {
+            const char* v = value(i, a);
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            const double d = std::strtod(v, &end);
+            if (!*v || *end || !std::isfinite(d) || d <= 0 || d > 10) {
+                *error = std::string("--fixed-dt: expected seconds > 0, got \"") + v + "\"";
+                return std::nullopt;
+            }
+            o.fixedDt = d;
+        } else if (!std::strcmp(a, "--size")) {
+            const char* v = value(i, a);
+            if (!v) return std::nullopt;
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 16 || h < 16 || w > 16384 ||
+                h > 16384) {
+                *error = std::string("--size: expected WxH, got \"") + v + "\"";
+                return std::nullopt;
+            }
+            o.width = w;
+            o.height = h;
+        } else if (!std::strcmp(a, "--data-dir")) {
+            const char* v = value(i, a);
+            if (!v) return std::nullopt;
+            o.dataDir = v;
+        } else if (!std::strcmp(a, "--content")) {
+            const char* v = value(i, a);
+            if (!v) return std::nullopt;
+            o.contentDir = v;
+        } else if (!std::strcmp(a, "--check-content")) {
+            o.checkContent = true;
+        } else if (!std::strcmp(a, "--input")) {
+            const char* v = value(i, a);
+            if (!v) return std::nullopt;
+            o.inputFile = v;
+        } else if (!std::strcmp(a, "--print-state")) {
+            o.printState = true;
+        } else if (!std::strcmp(a, "--dump-scene")) {
+            const char* v = value(i, a);
+            if (!v) return std::nullopt;
+            o.dumpScene = v;
+        } else if (!std::strcmp(a, "--screenshot")) {
+            const char* v = value(i, a);
+            if (!v) return std::nullopt;
+            o.screenshot = v;
+        } else if (!std::strcmp(a, "--stats")) {
+            o.stats = true;
+        } else if (!std::strcmp(a, "--debug")) {
+            o.debug = true;
+        } else if (!std::strcmp(a, "--log-level")) {
+            const char* v = value(i, a);
+            if (!v) return std::nullopt;
+            bg::LogLevel level;
+            if (!bg::ParseLogLevel(v, &level)) {
+                *error = std::string("--log-level: expected debug, info, warn, error or off, got \"") + v + "\"";
+                return std::nullopt;
+            }
+            o.logLevel = v;
+        } else {
+            *error = std::string("unknown option \"") + a + "\"";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    long frames = -1;  // -1: until the window closes (or forever, headless)
+    std::optional<double> fixedDt;
+    int width = 0, height = 0;  // 0: the mode's default
+    std::optional<std::string> dataDir;
+    std::optional<std::string> contentDir;
+    bool checkContent = false;
+    std::optional<std::string> inputFile;
+    bool printState = false;
+    std::optional<std::string> dumpScene;
+    std::optional<std::string> screenshot;
+    bool stats = false;
+    bool debug = false;
+    std::string logLevel = "info";
+};
+
+// Parses argv; on a bad option returns nullopt with a one-line message in *error.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error);
+const char* Usage();
+
+}  // namespace app

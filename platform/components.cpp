@@ -1,0 +1,7 @@
+#include "platform/fields.h"
+
+namespace bg {
+
+void RegisterPlatformComponents() {}
+
+}  // namespace bg
