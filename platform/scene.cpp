@@ -365,6 +365,7 @@ Object* Scene::CreateObject(std::string_view name, Object* parent) {
     // A code-made object has no components yet; it counts as created so that components added to it
     // run their creation at once.
     o->created_ = o->activeInHierarchy_;
+    o->activationDelivered_ = o->activeInHierarchy_;
     return o;
 }
 

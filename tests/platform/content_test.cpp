@@ -1,0 +1,136 @@
+#include "platform/content.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using bg::Json;
+
+enum class Mood { Calm, Angry };
+}  // namespace
+BG_ENUM_NAMES(Mood, {Mood::Calm, "Calm"}, {Mood::Angry, "Angry"});
+
+namespace {
+
+struct Part : bg::Component {
+    static constexpr const char* kTypeName = "Part";
+    bool Flag = false;
+    int Count = 3;
+    Mood MoodIndex = Mood::Calm;
+    bg::ObjectRef Target;
+    bg::TemplateRef Spawn;
+    std::vector<bg::ObjectRef> Slots;
+    static void Describe(bg::FieldList<Part>& f) {
+        f.Add("Flag", &Part::Flag);
+        f.Add("Count", &Part::Count);
+        f.Add("MoodIndex", &Part::MoodIndex);
+        f.Add("Target", &Part::Target);
+        f.Add("Spawn", &Part::Spawn);
+        f.Add("Slots", &Part::Slots);
+    }
+    std::string CheckContent() const override { return Count < 0 ? "Count must not be negative" : ""; }
+};
+
+class ContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bg::ComponentRegistry::Register<Part>();
+        bg::TagTable::Intern("Player");
+        bg::LayerTable::Reset();
+        bg::LayerTable::Add("Solid");
+    }
+    static Json Scene(Json objectOverrides, Json partFields) {
+        Json part = {{"type", "Part"}};
+        for (auto it = partFields.begin(); it != partFields.end(); ++it) part[it.key()] = it.value();
+        Json obj = {{"name", "Hero"}, {"components", Json::array({part})}};
+        for (auto it = objectOverrides.begin(); it != objectOverrides.end(); ++it) obj[it.key()] = it.value();
+        Json world = {{"name", "World"}, {"children", Json::array({obj, Json{{"name", "Spot"}}})}};
+        return {{"roots", Json::array({world})}};
+    }
+    std::map<std::string, Json> templates{{"Bomb", Json{{"name", "Bomb"}}}};
+};
+
+TEST_F(ContentTest, SoundContentLoadsWithReferencesResolved) {
+    bg::Content content;
+    std::string error;
+    ASSERT_TRUE(content.LoadFromJson(Scene(Json{{"tag", "Player"}, {"layer", "Solid"}},
+                                           Json{{"Flag", true},
+                                                {"MoodIndex", "Angry"},
+                                                {"Target", "World/Spot"},
+                                                {"Spawn", "Bomb"},
+                                                {"Slots", {"World/Spot", nullptr}}}),
+                                     templates, &error))
+        << error;
+    const bg::Object* hero = content.SceneRoots()[0]->FindChild("Hero");
+    const Part* p = hero->Get<Part>();
+    EXPECT_TRUE(p->Flag);
+    EXPECT_EQ(p->Count, 3);
+    EXPECT_EQ(p->MoodIndex, Mood::Angry);
+    EXPECT_EQ(p->Target.Get(), content.SceneRoots()[0]->FindChild("Spot"));
+    EXPECT_EQ(p->Spawn.Get(), content.Template("Bomb"));
+    ASSERT_EQ(p->Slots.size(), 2u);
+    EXPECT_FALSE(p->Slots[1]);
+    EXPECT_TRUE(hero->CompareTag("Player"));
+}
+
+TEST_F(ContentTest, FaultsNameFileObjectAndField) {
+    struct Case {
+        Json object;
+        Json fields;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Json::object(), Json{{"Flag", 1}}, "scene.json: World/Hero: Part.Flag: expected true or false, got 1"},
+        {Json::object(), Json{{"Speed", 1}}, "scene.json: World/Hero: Part.Speed: unknown field"},
+        {Json::object(), Json{{"Count", 1.5}}, "scene.json: World/Hero: Part.Count: expected a whole number, got 1.5"},
+        {Json::object(), Json{{"MoodIndex", "Sad"}},
+         "scene.json: World/Hero: Part.MoodIndex: unknown value \"Sad\" (one of Calm, Angry)"},
+        {Json::object(), Json{{"Target", "World/Nowhere"}},
+         "scene.json: World/Hero: Part.Target: no object at path \"World/Nowhere\""},
+        {Json::object(), Json{{"Slots", {"World/Spot", "Spot"}}},
+         "scene.json: World/Hero: Part.Slots[1]: no object at path \"Spot\""},
+        {Json::object(), Json{{"Spawn", "Rocket"}}, "scene.json: World/Hero: Part.Spawn: no template named \"Rocket\""},
+        {Json::object(), Json{{"Count", -1}}, "scene.json: World/Hero: Part: Count must not be negative"},
+        {Json{{"tag", "player"}}, Json::object(), "scene.json: World/Hero: tag: unknown tag \"player\""},
+        {Json{{"layer", "Lava"}}, Json::object(), "scene.json: World/Hero: layer: unknown layer \"Lava\""},
+        {Json{{"colour", "red"}}, Json::object(), "scene.json: World/Hero: unknown key \"colour\""},
+        {Json{{"position", {1, 2}}}, Json::object(),
+         "scene.json: World/Hero: position: expected an array of 3 numbers, got an array"},
+        {Json{{"components", {{{"type", "Rocket"}}}}}, Json::object(),
+         "scene.json: World/Hero: unknown component \"Rocket\""},
+    };
+    for (const Case& c : cases) {
+        bg::Content content;
+        std::string error;
+        EXPECT_FALSE(content.LoadFromJson(Scene(c.object, c.fields), templates, &error)) << c.message;
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST_F(ContentTest, TemplateFaultsNameTheTemplateFile) {
+    bg::Content content;
+    std::string error;
+    std::map<std::string, Json> bad = {
+        {"Bomb", Json{{"name", "Bomb"}, {"components", {{{"type", "Part"}, {"Target", "Bomb/Fuse"}}}}}}};
+    EXPECT_FALSE(content.LoadFromJson(Scene(Json::object(), Json::object()), bad, &error));
+    EXPECT_EQ(error, "templates/Bomb.json: Bomb: Part.Target: no object at path \"Bomb/Fuse\"");
+}
+
+TEST_F(ContentTest, MalformedFilesAreReportedWithTheirName) {
+    const auto dir = std::filesystem::temp_directory_path() / ("bg_content_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "templates");
+    std::ofstream(dir / "layers.json") << R"({"layers": ["Solid"]})";
+    std::ofstream(dir / "scene.json") << R"({"roots": [{"name": "World"}]})";
+    std::ofstream(dir / "templates" / "Bomb.json") << "{\"name\": \"Bomb\",\n \"children\": [}\n";
+    bg::Content content;
+    std::string error;
+    EXPECT_FALSE(content.Load(dir, &error));
+    EXPECT_EQ(error.rfind("templates/Bomb.json: malformed JSON: ", 0), 0u) << error;
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
