@@ -3,8 +3,8 @@
 using bg::Json;
 
 namespace {
-Json Vec(const bg::Vec2& v) { return Json::array({v.x, v.y}); }
-Json Vec(const bg::Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+Json Vec(const bg::Vec2& v) { return bg::DumpFloats(&v.x, 2); }
+Json Vec(const bg::Vec3& v) { return bg::DumpFloats(&v.x, 3); }
 Json Num(float f) { return bg::FieldTraits<float>::Dump(f); }
 template <class T>
 Json Array(const std::vector<T>& v) {

@@ -6,6 +6,7 @@
 
 #include "platform/math.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +44,10 @@ public:
     bool KeyPressed(std::string_view name) const;
     const std::vector<std::string>& KeysPressed() const { return keys_; }
 
+    // The screen, in pixels, as the frontend reports it; requestResolution asks for a full-screen mode.
     Vec2 screenSize{720, 1280};
     float dpi = 160;
+    std::function<void(int width, int height)> requestResolution;
 
 private:
     bool down_ = false, held_ = false, released_ = false, consumed_ = false;
