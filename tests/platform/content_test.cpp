@@ -44,9 +44,11 @@ protected:
     }
     static Json Scene(Json objectOverrides, Json partFields) {
         Json part = {{"type", "Part"}};
-        for (auto it = partFields.begin(); it != partFields.end(); ++it) part[it.key()] = it.value();
+        for (auto it = partFields.begin(); it != partFields.end(); ++it)
+            part[it.key()] = it.value();
         Json obj = {{"name", "Hero"}, {"components", Json::array({part})}};
-        for (auto it = objectOverrides.begin(); it != objectOverrides.end(); ++it) obj[it.key()] = it.value();
+        for (auto it = objectOverrides.begin(); it != objectOverrides.end(); ++it)
+            obj[it.key()] = it.value();
         Json world = {{"name", "World"}, {"children", Json::array({obj, Json{{"name", "Spot"}}})}};
         return {{"roots", Json::array({world})}};
     }
@@ -56,13 +58,13 @@ protected:
 TEST_F(ContentTest, SoundContentLoadsWithReferencesResolved) {
     bg::Content content;
     std::string error;
-    ASSERT_TRUE(content.LoadFromJson(Scene(Json{{"tag", "Player"}, {"layer", "Solid"}},
-                                           Json{{"Flag", true},
-                                                {"MoodIndex", "Angry"},
-                                                {"Target", "World/Spot"},
-                                                {"Spawn", "Bomb"},
-                                                {"Slots", {"World/Spot", nullptr}}}),
-                                     templates, &error))
+    ASSERT_TRUE(content.LoadFromJson(
+        Scene(Json{{"tag", "Player"}, {"layer", "Solid"}}, Json{{"Flag", true},
+                                                                {"MoodIndex", "Angry"},
+                                                                {"Target", "World/Spot"},
+                                                                {"Spawn", "Bomb"},
+                                                                {"Slots", {"World/Spot", nullptr}}}),
+        templates, &error))
         << error;
     const bg::Object* hero = content.SceneRoots()[0]->FindChild("Hero");
     const Part* p = hero->Get<Part>();
@@ -83,16 +85,19 @@ TEST_F(ContentTest, FaultsNameFileObjectAndField) {
         const char* message;
     };
     const Case cases[] = {
-        {Json::object(), Json{{"Flag", 1}}, "scene.json: World/Hero: Part.Flag: expected true or false, got 1"},
+        {Json::object(), Json{{"Flag", 1}},
+         "scene.json: World/Hero: Part.Flag: expected true or false, got 1"},
         {Json::object(), Json{{"Speed", 1}}, "scene.json: World/Hero: Part.Speed: unknown field"},
-        {Json::object(), Json{{"Count", 1.5}}, "scene.json: World/Hero: Part.Count: expected a whole number, got 1.5"},
+        {Json::object(), Json{{"Count", 1.5}},
+         "scene.json: World/Hero: Part.Count: expected a whole number, got 1.5"},
         {Json::object(), Json{{"MoodIndex", "Sad"}},
          "scene.json: World/Hero: Part.MoodIndex: unknown value \"Sad\" (one of Calm, Angry)"},
         {Json::object(), Json{{"Target", "World/Nowhere"}},
          "scene.json: World/Hero: Part.Target: no object at path \"World/Nowhere\""},
         {Json::object(), Json{{"Slots", {"World/Spot", "Spot"}}},
          "scene.json: World/Hero: Part.Slots[1]: no object at path \"Spot\""},
-        {Json::object(), Json{{"Spawn", "Rocket"}}, "scene.json: World/Hero: Part.Spawn: no template named \"Rocket\""},
+        {Json::object(), Json{{"Spawn", "Rocket"}},
+         "scene.json: World/Hero: Part.Spawn: no template named \"Rocket\""},
         {Json::object(), Json{{"Count", -1}}, "scene.json: World/Hero: Part: Count must not be negative"},
         {Json{{"tag", "player"}}, Json::object(), "scene.json: World/Hero: tag: unknown tag \"player\""},
         {Json{{"layer", "Lava"}}, Json::object(), "scene.json: World/Hero: layer: unknown layer \"Lava\""},

@@ -6,7 +6,8 @@ namespace {
 
 TEST(InputTimelineTest, ParsesEventsAndComments) {
     std::string error;
-    auto events = bg::ParseInputTimeline("# a tap\n3 down 10 20\n3 move 11.5 20\n\n5 up 11 20  # done\n6 key R\n", &error);
+    auto events = bg::ParseInputTimeline(
+        "# a tap\n3 down 10 20\n3 move 11.5 20\n\n5 up 11 20  # done\n6 key R\n", &error);
     ASSERT_TRUE(events) << error;
     ASSERT_EQ(events->size(), 4u);
     EXPECT_EQ((*events)[0].kind, bg::InputEvent::Kind::Down);

@@ -9,16 +9,20 @@ namespace {
 // The stream is part of the game: dungeon layouts follow it. A change here changes every level.
 TEST(RandomTest, GoldenStream) {
     bg::Random r(0);
-    const uint32_t expected[] = {3894649422u, 2055130073u, 2315086854u, 2925816488u, 3443325253u, 1644475139u};
-    for (uint32_t e : expected) EXPECT_EQ(r.NextU32(), e);
+    const uint32_t expected[] = {3894649422u, 2055130073u, 2315086854u,
+                                 2925816488u, 3443325253u, 1644475139u};
+    for (uint32_t e : expected)
+        EXPECT_EQ(r.NextU32(), e);
 
     bg::Random ints(7);
     const int expectedInts[] = {7, 2, 2, 2, 2, 9, 6, 2};
-    for (int e : expectedInts) EXPECT_EQ(ints.Range(0, 10), e);
+    for (int e : expectedInts)
+        EXPECT_EQ(ints.Range(0, 10), e);
 
     bg::Random floats(-3);
     const float expectedFloats[] = {-0.101848304f, 0.952844501f, -0.813262343f, -0.312153041f};
-    for (float e : expectedFloats) EXPECT_FLOAT_EQ(floats.Range(-1.0f, 1.0f), e);
+    for (float e : expectedFloats)
+        EXPECT_FLOAT_EQ(floats.Range(-1.0f, 1.0f), e);
 }
 
 TEST(RandomTest, ReseedingRepeatsTheStream) {

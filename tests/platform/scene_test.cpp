@@ -71,9 +71,11 @@ struct FakePhysics : bg::PhysicsHook {
     }
     void ReportTriggers(const std::function<void(Object&, Object&)>& entry,
                         const std::function<void(Object&, Object&)>& stay) override {
-        for (auto& [a, b] : entries) entry(*a, *b);
+        for (auto& [a, b] : entries)
+            entry(*a, *b);
         entries.clear();
-        for (auto& [a, b] : stays) stay(*a, *b);
+        for (auto& [a, b] : stays)
+            stay(*a, *b);
     }
 };
 
@@ -112,8 +114,8 @@ TEST_F(SceneTest, FirstFrameRunsStartThenStepsInOrder) {
     Make("b");
     EXPECT_EQ(Take(), (Calls{"a.create", "a.activate", "b.create", "b.activate"}));
     scene.RunFrame(0.02);
-    EXPECT_EQ(Take(), (Calls{"a.start", "b.start", "a.physics", "b.physics", "a.frame", "b.frame", "a.late", "b.late",
-                             "a.overlay", "b.overlay"}));
+    EXPECT_EQ(Take(), (Calls{"a.start", "b.start", "a.physics", "b.physics", "a.frame", "b.frame", "a.late",
+                             "b.late", "a.overlay", "b.overlay"}));
 }
 
 TEST_F(SceneTest, PhysicsStepsFollowAccumulatedTime) {
@@ -149,8 +151,8 @@ TEST_F(SceneTest, EachPhysicsStepIsComponentsWorldEntryStay) {
     physics.entries = {{a, b}};
     physics.stays = {{a, b}};
     scene.RunFrame(0.04);
-    EXPECT_EQ(Take(), (Calls{"a.physics", "world.step", "a.entry:b", "a.stay:b", "a.physics", "world.step", "a.stay:b",
-                             "a.frame", "a.late", "a.overlay"}));
+    EXPECT_EQ(Take(), (Calls{"a.physics", "world.step", "a.entry:b", "a.stay:b", "a.physics", "world.step",
+                             "a.stay:b", "a.frame", "a.late", "a.overlay"}));
 }
 
 TEST_F(SceneTest, ObjectCopiedDuringFrameStartsBeforeItsFirstFrameNextFrame) {
@@ -163,8 +165,8 @@ TEST_F(SceneTest, ObjectCopiedDuringFrameStartsBeforeItsFirstFrameNextFrame) {
         once = false;
     };
     scene.RunFrame(0);
-    EXPECT_EQ(Take(), (Calls{"spawner.create", "spawner.activate", "spawner.start", "spawner.frame", "copy.create",
-                             "copy.activate", "spawner.late", "spawner.overlay"}));
+    EXPECT_EQ(Take(), (Calls{"spawner.create", "spawner.activate", "spawner.start", "spawner.frame",
+                             "copy.create", "copy.activate", "spawner.late", "spawner.overlay"}));
     scene.RunFrame(0);
     EXPECT_EQ(Take(), (Calls{"copy.start", "spawner.frame", "copy.frame", "spawner.late", "copy.late",
                              "spawner.overlay", "copy.overlay"}));
@@ -181,9 +183,9 @@ TEST_F(SceneTest, CopyMadeDuringPhysicsStartsBeforeTheFrameStep) {
         once = false;
     };
     scene.RunFrame(0.02);
-    EXPECT_EQ(Take(), (Calls{"spawner.create", "spawner.activate", "spawner.start", "spawner.physics", "copy.create",
-                             "copy.activate", "copy.start", "spawner.frame", "copy.frame", "spawner.late",
-                             "copy.late", "spawner.overlay", "copy.overlay"}));
+    EXPECT_EQ(Take(), (Calls{"spawner.create", "spawner.activate", "spawner.start", "spawner.physics",
+                             "copy.create", "copy.activate", "copy.start", "spawner.frame", "copy.frame",
+                             "spawner.late", "copy.late", "spawner.overlay", "copy.overlay"}));
     Scene::DestroyStored(stored);
 }
 
@@ -198,9 +200,9 @@ TEST_F(SceneTest, DestroyDuringFrameTakesEffectAtTheEnd) {
     Take();
     scene.RunFrame(0);
     // b still runs this frame; children go before parents; handles stay valid until the frame ends.
-    EXPECT_EQ(Take(), (Calls{"a.start", "b.start", "child.start", "a.frame", "b.frame", "child.frame", "a.late",
-                             "b.late", "child.late", "child.deactivate", "child.destroy", "b.deactivate", "b.destroy",
-                             "a.overlay"}));
+    EXPECT_EQ(Take(), (Calls{"a.start", "b.start", "child.start", "a.frame", "b.frame", "child.frame",
+                             "a.late", "b.late", "child.late", "child.deactivate", "child.destroy",
+                             "b.deactivate", "b.destroy", "a.overlay"}));
     EXPECT_FALSE(handle);
     EXPECT_FALSE(compHandle);
     EXPECT_FALSE(transformHandle);
@@ -214,7 +216,7 @@ TEST_F(SceneTest, StaleHandleNeverReachesANewObjectInTheSameSlot) {
     scene.RunFrame(0);
     Object* b = scene.CreateObject("b");
     EXPECT_EQ(b->Id().index, old.Id().index);  // the slot is reused...
-    EXPECT_FALSE(old);                          // ...but the old handle stays empty
+    EXPECT_FALSE(old);                         // ...but the old handle stays empty
     EXPECT_TRUE(bg::ObjectRef(b));
 }
 
