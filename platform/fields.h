@@ -373,7 +373,16 @@ public:
     void Add(std::string name, V Owner::*member) {
         fields.push_back(std::make_shared<MemberField<Owner, V>>(std::move(name), member));
     }
+    // A public operation without arguments that content may call by name:
+    //     f.Operation("PlantBomb", &ScrPlayer::PlantBomb);
+    template <class R>
+    void Operation(std::string name, R (Owner::*method)()) {
+        static_assert(std::is_base_of_v<Component, Owner>, "only components declare operations");
+        operations.push_back(
+            {std::move(name), [method](Component& c) { (static_cast<Owner&>(c).*method)(); }});
+    }
     std::vector<std::shared_ptr<const FieldInfo>> fields;
+    std::vector<ComponentOperation> operations;
 };
 
 // Loads a JSON object's keys into the declared fields; an unknown key is an error naming it.
@@ -420,6 +429,7 @@ public:
                 FieldList<T> list;
                 T::Describe(list);
                 type.fields = std::move(list.fields);
+                type.operations = std::move(list.operations);
             }
         }
         Add(type);
@@ -431,6 +441,29 @@ public:
 private:
     static void Add(const ComponentType& type);
 };
+
+// True when a component type declares the operation.
+inline bool DeclaresOperation(const ComponentType& type, std::string_view name) {
+    for (const auto& op : type.operations)
+        if (op.name == name) return true;
+    return false;
+}
+
+// Calls the named operation on every component of the object that declares it, enabled or not, in
+// component order; false when none declares it. By index: an operation may add components.
+inline bool CallOperation(Object& object, std::string_view name) {
+    bool called = false;
+    for (size_t i = 0; i < object.Components().size(); ++i) {
+        Component& c = *object.Components()[i];
+        for (const auto& op : c.Type().operations) {
+            if (op.name != name) continue;
+            op.call(c);
+            called = true;
+            break;
+        }
+    }
+    return called;
+}
 
 // Registers the engine's own component types (renderers, audio players, colliders, UI ...).
 void RegisterPlatformComponents();

@@ -425,6 +425,12 @@ private:
 
 // ---- Component types and their fields --------------------------------------------------------------
 
+// A public operation without arguments that content calls by name (animation events, buttons).
+struct ComponentOperation {
+    std::string name;
+    std::function<void(Component&)> call;
+};
+
 struct ComponentType {
     std::string name;
     uint32_t callbacks = 0;
@@ -432,6 +438,8 @@ struct ComponentType {
     std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
     // Declared once per type (platform/fields.h); drives loading, dumping and reference remapping.
     std::vector<std::shared_ptr<const FieldInfo>> fields;
+    // Declared next to the fields (FieldList::Operation); called through CallOperation (platform/fields.h).
+    std::vector<ComponentOperation> operations;
 
     std::unique_ptr<Component> Create() const {
         auto c = create();
