@@ -199,7 +199,13 @@ void Transform::SetEulerAngles(const Vec3& worldDegrees) {
         localEulerAngles = worldDegrees;
         return;
     }
-    localEulerAngles = EulerFromQuat(glm::inverse(p->WorldRotation()) * QuatFromEuler(worldDegrees));
+    const Quat parentRotation = p->WorldRotation();
+    // Under an unrotated parent the angles carry over as given (540 stays 540, 90 stays exactly 90).
+    if (std::fabs(std::fabs(parentRotation.w) - 1.0f) < 1e-7f) {
+        localEulerAngles = worldDegrees;
+        return;
+    }
+    localEulerAngles = EulerFromQuat(glm::inverse(parentRotation) * QuatFromEuler(worldDegrees));
 }
 
 Vec3 Transform::LossyScale() const {
