@@ -1,8 +1,11 @@
 #include "app/game_app.h"
 
 #include "app/register.h"
+#include "core/game.h"
 #include "core/variable.h"
+#include "platform/audio_source.h"
 #include "platform/content.h"
+#include "platform/files.h"
 #include "platform/dump.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -10,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <sstream>
 
@@ -58,13 +62,29 @@ int Run(const Options& options) {
 
     const std::filesystem::path contentDir =
         options.contentDir ? std::filesystem::path(*options.contentDir) : bg::DefaultContentDir();
-    bg::Content content;
     std::string error;
+    // Sounds first: content names clips, and a check of the content checks those names too.
+    bg::ClipLibrary clips;
+    if (!clips.LoadFolder(contentDir / "sounds", &error)) {
+        std::fprintf(stderr, "content: %s\n", error.c_str());
+        return 1;
+    }
+    bg::SetCurrentClipLibrary(&clips);
+    bg::Content content;
     if (!content.Load(contentDir, &error) || !CheckRoots(content, &error)) {
         std::fprintf(stderr, "content: %s\n", error.c_str());
         return 1;
     }
     if (options.checkContent) return 0;
+
+    const std::filesystem::path dataFolder = bg::DataFolder(options.dataDir);
+    if (dataFolder.empty()) {
+        std::fprintf(stderr, "files: no data folder for the save file\n");
+        return 1;
+    }
+    Game::SetDataFolder(dataFolder);
+    std::unique_ptr<bg::AudioDevice> audio = bg::CreateAudioDevice(options.headless);
+    bg::SetCurrentAudioDevice(audio.get());
 
     std::vector<bg::InputEvent> timeline;
     if (options.inputFile) {
@@ -95,6 +115,7 @@ int Run(const Options& options) {
         input.BeginFrame();
         while (next < timeline.size() && timeline[next].frame <= frame) input.Apply(timeline[next++]);
         scene.RunFrame(dt);
+        audio->Update(bg::GameTime().deltaTime);
     }
 
     if (options.dumpScene) {

@@ -1,6 +1,12 @@
 #include "app/register.h"
 
 #include "core/vocabulary.h"
+#include "dungeon/dungeon.h"
+#include "dungeon/dungeon_door.h"
+#include "dungeon/wall.h"
+#include "flow/audio_manager.h"
+#include "flow/game_controller.h"
+#include "hub/world.h"
 #include "platform/fields.h"
 
 namespace app {
@@ -8,6 +14,12 @@ namespace app {
 void RegisterGame() {
     RegisterVocabulary();
     bg::RegisterPlatformComponents();
+    bg::ComponentRegistry::Register<ScrGameController>();
+    bg::ComponentRegistry::Register<ScrAudioManager>();
+    bg::ComponentRegistry::Register<ScrWorld>();
+    bg::ComponentRegistry::Register<ScrDungeon>();
+    bg::ComponentRegistry::Register<ScrWall>();
+    bg::ComponentRegistry::Register<ScrDungeonDoor>();
 }
 
 }  // namespace app

@@ -1,7 +1,10 @@
+#include "platform/audio_source.h"
 #include "platform/fields.h"
 
 namespace bg {
 
-void RegisterPlatformComponents() {}
+void RegisterPlatformComponents() {
+    ComponentRegistry::Register<AudioSource>();
+}
 
 }  // namespace bg

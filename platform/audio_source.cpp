@@ -1,0 +1,109 @@
+#include "platform/audio_source.h"
+
+namespace bg {
+
+namespace {
+AudioDevice* gDevice = nullptr;
+ClipLibrary* gLibrary = nullptr;
+}  // namespace
+
+AudioDevice* CurrentAudioDevice() {
+    return gDevice;
+}
+void SetCurrentAudioDevice(AudioDevice* device) {
+    gDevice = device;
+}
+ClipLibrary* CurrentClipLibrary() {
+    return gLibrary;
+}
+void SetCurrentClipLibrary(ClipLibrary* library) {
+    gLibrary = library;
+}
+
+bool FieldTraits<ClipRef>::Load(const Json& j, ClipRef& v, LoadContext& ctx) {
+    if (j.is_null()) {
+        v = ClipRef{};
+        return true;
+    }
+    if (!j.is_string()) return ctx.Fail("expected a sound name or null, got " + JsonKind(j));
+    const std::string name = j.get<std::string>();
+    ClipLibrary* library = gLibrary;
+    // Without a library (tools and tests that load no sounds) clips stay empty rather than failing.
+    if (!library) return true;
+    if (!library->Contains(name)) return ctx.Fail("no sound named \"" + name + "\" in sounds/");
+    v.clip = library->Find(name);
+    return true;
+}
+
+AudioSource::AudioSource(const AudioSource& other)
+    : Component(other),
+      clip_(other.clip_),
+      loop_(other.loop_),
+      volume_(other.volume_),
+      pitch_(other.pitch_) {}
+
+AudioSource::~AudioSource() {
+    if (player_ != NoPlayer && device_ && device_ == gDevice) device_->DestroyPlayer(player_);
+}
+
+PlayerId AudioSource::Player() {
+    // The player is made on first use, so stored templates and objects that never sound cost nothing.
+    if (player_ == NoPlayer && gDevice) {
+        device_ = gDevice;
+        player_ = device_->CreatePlayer();
+        device_->SetClip(player_, clip_.clip);
+        device_->SetLoop(player_, loop_);
+        device_->SetVolume(player_, volume_);
+        device_->SetPitch(player_, pitch_);
+    }
+    return player_;
+}
+
+void AudioSource::SetClip(const AudioClip* clip) {
+    clip_.clip = clip;
+    if (PlayerId p = Player()) device_->SetClip(p, clip);
+}
+
+void AudioSource::SetLoop(bool loop) {
+    loop_ = loop;
+    if (PlayerId p = Player()) device_->SetLoop(p, loop);
+}
+
+void AudioSource::SetVolume(float volume) {
+    volume_ = ClampVolume(volume);
+    if (PlayerId p = Player()) device_->SetVolume(p, volume_);
+}
+
+float AudioSource::Volume() const {
+    return volume_;
+}
+
+void AudioSource::SetPitch(float pitch) {
+    pitch_ = ClampPitch(pitch);
+    if (PlayerId p = Player()) device_->SetPitch(p, pitch_);
+}
+
+float AudioSource::Pitch() const {
+    return pitch_;
+}
+
+void AudioSource::Play() {
+    if (PlayerId p = Player()) device_->Play(p);
+}
+
+void AudioSource::Stop() {
+    if (PlayerId p = Player()) device_->Stop(p);
+}
+
+bool AudioSource::IsPlaying() const {
+    return player_ != NoPlayer && device_ && device_->IsPlaying(player_);
+}
+
+void AudioSource::Describe(FieldList<AudioSource>& f) {
+    f.Add("Clip", &AudioSource::clip_);
+    f.Add("Loop", &AudioSource::loop_);
+    f.Add("Volume", &AudioSource::volume_);
+    f.Add("Pitch", &AudioSource::pitch_);
+}
+
+}  // namespace bg
