@@ -1,0 +1,696 @@
+#include "platform/physics.h"
+
+#include "platform/time.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace bg {
+
+// ---- Components ----------------------------------------------------------------------------------
+
+void Collider::OnActivate() {
+    if (Physics* p = Physics::Of(GetObject())) p->ColliderJoined();
+}
+
+ColliderShape BoxCollider::Shape() const {
+    ColliderShape s;
+    s.box = true;
+    s.center = {Center.x, Center.z};
+    s.halfSize = {Size.x * 0.5f, Size.z * 0.5f};
+    s.trigger = IsTrigger;
+    return s;
+}
+
+void BoxCollider::Describe(FieldList<BoxCollider>& f) {
+    DescribeCollider(f);
+    f.Add("Size", &BoxCollider::Size);
+}
+
+ColliderShape CircleCollider::Shape() const {
+    ColliderShape s;
+    s.center = {Center.x, Center.z};
+    s.radius = Radius;
+    s.trigger = IsTrigger;
+    return s;
+}
+
+void CircleCollider::Describe(FieldList<CircleCollider>& f) {
+    DescribeCollider(f);
+    f.Add("Radius", &CircleCollider::Radius);
+}
+
+ColliderShape CapsuleCollider::Shape() const {
+    ColliderShape s;
+    s.center = {Center.x, Center.z};
+    s.radius = Radius;
+    s.trigger = IsTrigger;
+    return s;
+}
+
+void CapsuleCollider::Describe(FieldList<CapsuleCollider>& f) {
+    DescribeCollider(f);
+    f.Add("Radius", &CapsuleCollider::Radius);
+    f.Add("Height", &CapsuleCollider::Height);
+}
+
+void RigidBody::SetVelocity(const Vec3& v) {
+    pendingVelocity_ = v;
+    hasPendingVelocity_ = true;
+}
+
+void RigidBody::Describe(FieldList<RigidBody>& f) {
+    f.Add("BodyType", &RigidBody::BodyType);
+}
+
+void CharacterMover::Move(const Vec3& velocity) {
+    wanted_ = velocity;
+    moveFrame_ = GameTime().frameCount;
+}
+
+ColliderShape CharacterMover::Shape() const {
+    ColliderShape s;
+    s.center = {Center.x, Center.z};
+    s.radius = Radius;
+    return s;
+}
+
+void CharacterMover::Describe(FieldList<CharacterMover>& f) {
+    f.Add("Center", static_cast<Vec3 CharacterMover::*>(&CharacterMover::Center));
+    f.Add("Radius", &CharacterMover::Radius);
+}
+
+// ---- Service access ------------------------------------------------------------------------------
+
+Physics& Physics::Current() {
+    static NullPhysics none;
+    if (Scene* s = Scene::Current()) {
+        if (auto* p = dynamic_cast<Physics*>(s->physics)) return *p;
+    }
+    return none;
+}
+
+Physics* Physics::Of(const Object& object) {
+    Scene* s = object.GetScene();
+    return s ? dynamic_cast<Physics*>(s->physics) : nullptr;
+}
+
+// ---- World ---------------------------------------------------------------------------------------
+
+namespace {
+
+enum class Kind { Static, Kinematic, Dynamic, Mover, Trigger };
+
+// Box2D rejects degenerate shapes; a collider scaled to nothing (a spawning enemy) stays a speck.
+constexpr float kMinExtent = 0.0005f;
+// Without a length limit a ray still needs an end point; the play area is far smaller.
+constexpr float kLongestRay = 10000.0f;
+
+struct BodyRec;
+
+struct FixtureRec {
+    Ref<Collider> collider;
+    Collider* raw = nullptr;
+    BodyRec* body = nullptr;
+    b2Fixture* fixture = nullptr;
+    ColliderShape built;  // scaled, as given to Box2D
+    uint32_t seen = 0;
+    bool mover = false;
+};
+
+struct PoseLink {
+    const Object* object = nullptr;
+    Vec3 position{0, 0, 0}, euler{0, 0, 0}, scale{1, 1, 1};
+    bool operator==(const PoseLink&) const = default;
+};
+
+struct BodyRec {
+    ObjectRef object;
+    ObjectId id;
+    ObjectRef owner;  // receives this body's trigger reports too
+    ObjectId ownerId;
+    b2Body* body = nullptr;
+    Kind kind = Kind::Static;
+    int layer = -1;
+    std::vector<PoseLink> key;  // local transforms up to the root, to see cheaply whether anything moved
+    b2Vec2 position{0, 0};
+    float angle = 0;
+    Vec2 scale{1, 1};
+    std::vector<std::unique_ptr<FixtureRec>> fixtures;
+    uint32_t seen = 0;
+    CharacterMover* mover = nullptr;  // valid during one step
+    RigidBody* rigid = nullptr;
+};
+
+struct Overlap {
+    FixtureRec* a = nullptr;
+    FixtureRec* b = nullptr;
+};
+
+FixtureRec* RecOf(b2Fixture* f) {
+    return reinterpret_cast<FixtureRec*>(f->GetUserData().pointer);
+}
+
+bool Live(const Collider* c) {
+    return c && c->IsActiveAndEnabled() && !c->GetObject().IsDestroyed();
+}
+
+bool LiveObject(const Object* o) {
+    return o && o->ActiveInHierarchy() && !o->IsDestroyed();
+}
+
+uint64_t IdKey(ObjectId id) {
+    return (uint64_t(id.index) << 32) | id.generation;
+}
+
+struct PairKey {
+    uint64_t self = 0, other = 0;
+    bool operator==(const PairKey&) const = default;
+};
+struct PairKeyHash {
+    size_t operator()(const PairKey& k) const {
+        return std::hash<uint64_t>()(k.self * 0x9E3779B97F4A7C15ull ^ k.other);
+    }
+};
+
+Object* BodyOwner(Object& o) {
+    for (Object* at = &o; at; at = at->Parent()) {
+        if (at->Get<RigidBody>() || at->Get<CharacterMover>()) return at;
+    }
+    return &o;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
+    b2World world{b2Vec2(0, 0)};
+    uint32_t collide[32] = {};
+    const ComponentType* colliderTypes[4] = {&TypeOf<BoxCollider>(), &TypeOf<CircleCollider>(),
+                                             &TypeOf<CapsuleCollider>(), &TypeOf<CharacterMover>()};
+
+    // Creation order, so that Box2D sees the same calls in the same order on every run.
+    std::vector<std::unique_ptr<BodyRec>> bodies;
+    std::unordered_map<uint64_t, BodyRec*> bodyById;
+    std::unordered_map<const Collider*, FixtureRec*> fixtureOf;
+    std::vector<Overlap> overlaps;  // in the order they began
+    std::unordered_set<PairKey, PairKeyHash> reported;
+    std::vector<PoseLink> scratchKey;
+    uint32_t stamp = 0;
+    bool inStep = false;
+
+    Impl() {
+        world.SetContactListener(this);
+        world.SetContactFilter(this);
+        world.SetAllowSleeping(false);
+    }
+
+    bool IsColliderType(const ComponentType& t) const {
+        for (const ComponentType* c : colliderTypes)
+            if (c == &t) return true;
+        return false;
+    }
+
+    // Box2D callbacks: only bookkeeping here, never a call back into the world.
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        const BodyRec& a = *RecOf(fa)->body;
+        const BodyRec& b = *RecOf(fb)->body;
+        if (a.ownerId == b.ownerId) return false;
+        if (a.layer < 0 || b.layer < 0 || a.layer >= 32 || b.layer >= 32) return false;
+        return (collide[a.layer] >> b.layer) & 1u;
+    }
+    void BeginContact(b2Contact* contact) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        if (!fa->IsSensor() && !fb->IsSensor()) return;
+        overlaps.push_back({RecOf(fa), RecOf(fb)});
+    }
+    void EndContact(b2Contact* contact) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        if (!fa->IsSensor() && !fb->IsSensor()) return;
+        FixtureRec* a = RecOf(fa);
+        FixtureRec* b = RecOf(fb);
+        auto it = std::find_if(overlaps.begin(), overlaps.end(), [&](const Overlap& o) {
+            return (o.a == a && o.b == b) || (o.a == b && o.b == a);
+        });
+        if (it != overlaps.end()) overlaps.erase(it);
+    }
+
+    void ForgetOverlaps(const FixtureRec* r) {
+        overlaps.erase(std::remove_if(overlaps.begin(), overlaps.end(),
+                                      [r](const Overlap& o) { return o.a == r || o.b == r; }),
+                       overlaps.end());
+    }
+
+    void DestroyFixture(FixtureRec& f) {
+        if (f.fixture && f.body->body) f.body->body->DestroyFixture(f.fixture);
+        f.fixture = nullptr;
+        ForgetOverlaps(&f);
+    }
+
+    void DestroyBody(BodyRec& b) {
+        if (b.body) world.DestroyBody(b.body);
+        b.body = nullptr;
+        for (auto& f : b.fixtures) {
+            f->fixture = nullptr;
+            ForgetOverlaps(f.get());
+        }
+    }
+
+    FixtureRec* FixtureFor(Collider* c, BodyRec& body) {
+        auto it = fixtureOf.find(c);
+        if (it != fixtureOf.end()) {
+            // A live record whose handle no longer reaches c belongs to a freed collider at the same address;
+            // it is left unseen and goes with its own body.
+            if (it->second->collider.Get() == c) return it->second;
+        }
+        auto rec = std::make_unique<FixtureRec>();
+        rec->collider = Ref<Collider>(c);
+        rec->raw = c;
+        rec->body = &body;
+        rec->mover = &c->Type() == colliderTypes[3];
+        FixtureRec* r = rec.get();
+        body.fixtures.push_back(std::move(rec));
+        fixtureOf[c] = r;
+        return r;
+    }
+
+    BodyRec& BodyFor(Object& o) {
+        auto it = bodyById.find(IdKey(o.Id()));
+        if (it != bodyById.end()) return *it->second;
+        auto rec = std::make_unique<BodyRec>();
+        rec->object = ObjectRef(&o);
+        rec->id = o.Id();
+        Object* owner = BodyOwner(o);
+        rec->owner = ObjectRef(owner);
+        rec->ownerId = owner->Id();
+        BodyRec* r = rec.get();
+        bodies.push_back(std::move(rec));
+        bodyById[IdKey(o.Id())] = r;
+        return *r;
+    }
+
+    // True when the object or an ancestor changed its local transform since the last look; then the
+    // world pose is taken again.
+    bool RefreshPose(BodyRec& b, const Object& o) {
+        scratchKey.clear();
+        for (const Object* at = &o; at; at = at->Parent()) {
+            const Transform& t = at->GetTransform();
+            scratchKey.push_back({at, t.localPosition, t.localEulerAngles, t.localScale});
+        }
+        if (scratchKey == b.key) return false;
+        b.key.swap(scratchKey);
+        const Transform& t = o.GetTransform();
+        const Mat4 m = t.WorldMatrix();
+        b.position = b2Vec2(m[3].x, m[3].z);
+        const Vec4 forward = m * Vec4(0, 0, 1, 0);
+        // Heading 0 faces +z and 90 faces +x, a clockwise turn seen from above: Box2D's angle runs the other
+        // way.
+        b.angle = -std::atan2(forward.x, forward.z);
+        const Vec3 s = t.LossyScale();
+        b.scale = {std::fabs(s.x), std::fabs(s.z)};
+        return true;
+    }
+
+    static ColliderShape Scaled(ColliderShape s, Vec2 scale) {
+        s.center *= scale;
+        if (s.box) {
+            s.halfSize = glm::max(s.halfSize * scale, Vec2(kMinExtent));
+        } else {
+            s.radius = std::max(s.radius * std::max(scale.x, scale.y), kMinExtent);
+        }
+        return s;
+    }
+
+    void BuildFixture(BodyRec& b, FixtureRec& f, const ColliderShape& shape) {
+        b2PolygonShape box;
+        b2CircleShape circle;
+        b2FixtureDef def;
+        if (shape.box) {
+            box.SetAsBox(shape.halfSize.x, shape.halfSize.y, b2Vec2(shape.center.x, shape.center.y), 0);
+            def.shape = &box;
+        } else {
+            circle.m_p.Set(shape.center.x, shape.center.y);
+            circle.m_radius = shape.radius;
+            def.shape = &circle;
+        }
+        def.isSensor = shape.trigger;
+        // No friction: a mover pressed against a wall keeps the part of its velocity along it.
+        def.friction = 0;
+        def.restitution = 0;
+        def.density = shape.trigger ? 0.0f : 1.0f;
+        def.userData.pointer = reinterpret_cast<uintptr_t>(&f);
+        f.fixture = b.body->CreateFixture(&def);
+        f.built = shape;
+    }
+
+    void CreateBody(BodyRec& b, Kind kind) {
+        b2BodyDef def;
+        switch (kind) {
+            case Kind::Static:
+                def.type = b2_staticBody;
+                break;
+            case Kind::Kinematic:
+                def.type = b2_kinematicBody;
+                break;
+            case Kind::Dynamic:
+            case Kind::Mover:
+                def.type = b2_dynamicBody;
+                break;
+            case Kind::Trigger:
+                // Box2D pairs a body with a static one only when it is dynamic; a trigger body must see
+                // static blocks, so it is dynamic with sensors only (no mass effects) and placed by hand.
+                def.type = b2_dynamicBody;
+                break;
+        }
+        def.position = b.position;
+        def.angle = b.angle;
+        def.fixedRotation = true;
+        def.allowSleep = false;
+        b.body = world.CreateBody(&def);
+        b.kind = kind;
+    }
+};
+
+PhysicsWorld::PhysicsWorld(Scene& scene, const std::vector<std::pair<int, int>>& pairs)
+    : scene_(scene), impl_(std::make_unique<Impl>()) {
+    SetCollisionPairs(pairs);
+    scene_.physics = this;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (scene_.physics == this) scene_.physics = nullptr;
+}
+
+void PhysicsWorld::SetCollisionPairs(const std::vector<std::pair<int, int>>& pairs) {
+    std::fill(std::begin(impl_->collide), std::end(impl_->collide), 0u);
+    for (auto [a, b] : pairs) {
+        if (a < 0 || b < 0 || a >= 32 || b >= 32) continue;
+        impl_->collide[a] |= 1u << b;
+        impl_->collide[b] |= 1u << a;
+    }
+    for (auto& b : impl_->bodies) {
+        for (auto& f : b->fixtures)
+            if (f->fixture) f->fixture->Refilter();
+    }
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    if (a < 0 || b < 0 || a >= 32 || b >= 32) return false;
+    return (impl_->collide[a] >> b) & 1u;
+}
+
+int PhysicsWorld::BodyCount() const {
+    int n = 0;
+    for (const auto& b : impl_->bodies)
+        n += b->body ? 1 : 0;
+    return n;
+}
+
+int PhysicsWorld::OverlapCount() const {
+    return static_cast<int>(impl_->overlaps.size());
+}
+
+void PhysicsWorld::Sync() {
+    Impl& w = *impl_;
+    assert(!w.inStep && "the physics world is not re-entrant");
+    const uint32_t stamp = ++w.stamp;
+
+    // Which colliders take part: enabled, on an active object not being destroyed.
+    for (Object* o : scene_.Objects()) {
+        if (!o->ActiveInHierarchy() || o->IsDestroyed()) continue;
+        BodyRec* body = nullptr;
+        for (const auto& c : o->Components()) {
+            if (!c->enabled || !w.IsColliderType(c->Type())) continue;
+            if (!body) {
+                body = &w.BodyFor(*o);
+                body->seen = stamp;
+            }
+            w.FixtureFor(static_cast<Collider*>(c.get()), *body)->seen = stamp;
+        }
+    }
+
+    // Everything else leaves, in creation order.
+    for (auto& b : w.bodies) {
+        auto& fixtures = b->fixtures;
+        for (auto& f : fixtures) {
+            if (f->seen == stamp && b->seen == stamp) continue;
+            w.DestroyFixture(*f);
+            auto it = w.fixtureOf.find(f->raw);
+            if (it != w.fixtureOf.end() && it->second == f.get()) w.fixtureOf.erase(it);
+            f.reset();
+        }
+        fixtures.erase(std::remove(fixtures.begin(), fixtures.end(), nullptr), fixtures.end());
+        if (b->seen != stamp || fixtures.empty()) {
+            w.DestroyBody(*b);
+            w.bodyById.erase(IdKey(b->id));
+            b.reset();
+        }
+    }
+    w.bodies.erase(std::remove(w.bodies.begin(), w.bodies.end(), nullptr), w.bodies.end());
+
+    const int64_t frame = GameTime().frameCount;
+    for (auto& bp : w.bodies) {
+        BodyRec& b = *bp;
+        Object& o = *b.object.Get();
+        b.mover = nullptr;
+        bool onlyTriggers = true;
+        for (auto& f : b.fixtures) {
+            if (f->mover) b.mover = static_cast<CharacterMover*>(f->raw);
+            if (!f->raw->IsTrigger || f->mover) onlyTriggers = false;
+        }
+        b.rigid = o.Get<RigidBody>();
+        const RigidBodyType rigidType = b.rigid ? b.rigid->BodyType : RigidBodyType::Static;
+        Kind kind = Kind::Static;
+        if (b.mover) {
+            kind = Kind::Mover;
+        } else if (rigidType == RigidBodyType::Dynamic) {
+            kind = Kind::Dynamic;
+        } else if (onlyTriggers) {
+            kind = Kind::Trigger;
+        } else if (rigidType == RigidBodyType::Kinematic) {
+            kind = Kind::Kinematic;
+        }
+
+        const bool moved = w.RefreshPose(b, o);
+        if (!b.body || b.kind != kind) {
+            w.DestroyBody(b);
+            w.CreateBody(b, kind);
+        } else if (moved) {
+            const bool simulated = kind == Kind::Dynamic || kind == Kind::Mover;
+            const b2Vec2 at = b.body->GetPosition();
+            const bool displaced =
+                std::fabs(at.x - b.position.x) > 1e-5f || std::fabs(at.y - b.position.y) > 1e-5f;
+            // A mover is a circle: turning it changes nothing, so only a displacement teleports it.
+            if (!simulated || displaced || (kind == Kind::Dynamic && b.body->GetAngle() != b.angle))
+                b.body->SetTransform(b.position, b.angle);
+        }
+        if (o.layer != b.layer) {
+            b.layer = o.layer;
+            for (auto& f : b.fixtures)
+                if (f->fixture) f->fixture->Refilter();
+        }
+        for (auto& f : b.fixtures) {
+            const ColliderShape shape = Impl::Scaled(f->raw->Shape(), b.scale);
+            if (f->fixture && shape == f->built) continue;
+            if (f->fixture) w.DestroyFixture(*f);
+            w.BuildFixture(b, *f, shape);
+        }
+
+        if (kind == Kind::Mover) {
+            const CharacterMover& m = *b.mover;
+            const Vec3 v = m.moveFrame_ >= frame - 1 ? m.wanted_ : Vec3(0);
+            b.body->SetLinearVelocity(b2Vec2(v.x, v.z));
+        } else if (kind == Kind::Dynamic && b.rigid->hasPendingVelocity_) {
+            b.body->SetLinearVelocity(b2Vec2(b.rigid->pendingVelocity_.x, b.rigid->pendingVelocity_.z));
+            b.rigid->hasPendingVelocity_ = false;
+        } else if (kind != Kind::Dynamic) {
+            b.body->SetLinearVelocity(b2Vec2(0, 0));
+        }
+    }
+    dirty_ = false;
+}
+
+void PhysicsWorld::Step(float seconds) {
+    Sync();
+    Impl& w = *impl_;
+    w.inStep = true;
+    w.world.Step(seconds, 8, 3);
+    w.inStep = false;
+
+    for (auto& bp : w.bodies) {
+        BodyRec& b = *bp;
+        if (b.kind != Kind::Dynamic && b.kind != Kind::Mover) continue;
+        const b2Vec2 p = b.body->GetPosition();
+        const b2Vec2 v = b.body->GetLinearVelocity();
+        Transform& t = b.object->GetTransform();
+        t.SetPosition(Vec3(p.x, t.Position().y, p.y));
+        b.position = p;
+        // What was just written is no move of the game's.
+        b.key.clear();
+        for (const Object* at = b.object.Get(); at; at = at->Parent()) {
+            const Transform& tt = at->GetTransform();
+            b.key.push_back({at, tt.localPosition, tt.localEulerAngles, tt.localScale});
+        }
+        if (b.mover) b.mover->velocity_ = Vec3(v.x, 0, v.y);
+        if (b.rigid && b.kind == Kind::Dynamic) b.rigid->velocity_ = Vec3(v.x, 0, v.y);
+    }
+}
+
+void PhysicsWorld::ReportTriggers(const std::function<void(Object& self, Object& other)>& entry,
+                                  const std::function<void(Object& self, Object& other)>& stay) {
+    Impl& w = *impl_;
+    struct Report {
+        PairKey key;
+        ObjectRef self, other;
+        // The collider pairs that make this overlap; any of them still live keeps it.
+        std::vector<std::pair<Ref<Collider>, Ref<Collider>>> pairs;
+    };
+    std::vector<Report> reports;
+    std::unordered_map<PairKey, size_t, PairKeyHash> index;
+    auto add = [&](Object& self, Object& other, const Ref<Collider>& a, const Ref<Collider>& b) {
+        const PairKey key{IdKey(self.Id()), IdKey(other.Id())};
+        auto [it, fresh] = index.emplace(key, reports.size());
+        if (fresh) reports.push_back({key, ObjectRef(&self), ObjectRef(&other), {}});
+        reports[it->second].pairs.emplace_back(a, b);
+    };
+    for (const Overlap& ov : w.overlaps) {
+        Collider* ca = ov.a->collider.Get();
+        Collider* cb = ov.b->collider.Get();
+        if (!Live(ca) || !Live(cb)) continue;
+        Object& a = ca->GetObject();
+        Object& b = cb->GetObject();
+        add(a, b, ov.a->collider, ov.b->collider);
+        if (Object* owner = ov.a->body->owner.Get(); owner && owner != &a)
+            add(*owner, b, ov.a->collider, ov.b->collider);
+        add(b, a, ov.b->collider, ov.a->collider);
+        if (Object* owner = ov.b->body->owner.Get(); owner && owner != &b)
+            add(*owner, a, ov.b->collider, ov.a->collider);
+    }
+
+    // Callbacks may deactivate, destroy or disable anything, and a query inside one may rebuild bodies:
+    // each report checks again, through handles, that its overlap still stands.
+    auto stands = [](const Report& r) {
+        if (!LiveObject(r.self.Get()) || !LiveObject(r.other.Get())) return false;
+        for (const auto& [a, b] : r.pairs)
+            if (Live(a.Get()) && Live(b.Get())) return true;
+        return false;
+    };
+    std::unordered_set<PairKey, PairKeyHash> now;
+    for (const Report& r : reports)
+        now.insert(r.key);
+    const auto before = std::move(w.reported);
+    w.reported = std::move(now);
+    for (const Report& r : reports) {
+        if (!before.count(r.key) && stands(r)) entry(*r.self, *r.other);
+    }
+    for (const Report& r : reports) {
+        if (stands(r)) stay(*r.self, *r.other);
+    }
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                           RaycastHit* hit, QueryTriggers triggers) {
+    if (dirty_) Sync();
+    Vec2 dir(direction.x, direction.z);
+    const float len = glm::length(dir);
+    if (!(len > 1e-6f) || !(maxDistance > 0)) return false;
+    dir /= len;
+    const float reach = std::min(maxDistance, kLongestRay);
+
+    struct Callback final : b2RayCastCallback {
+        uint32_t mask = 0;
+        bool withTriggers = false;
+        FixtureRec* best = nullptr;
+        float fraction = 1;
+        float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float frac) override {
+            FixtureRec* r = RecOf(f);
+            Collider* c = r->collider.Get();
+            if (!Live(c)) return -1;
+            const int layer = c->GetObject().layer;
+            if (layer < 0 || layer >= 32 || !((mask >> layer) & 1u)) return -1;
+            if (r->built.trigger && !withTriggers) return -1;
+            best = r;
+            fraction = frac;
+            return frac;  // clips the ray: later reports are closer
+        }
+    } cb;
+    cb.mask = layerMask;
+    cb.withTriggers = triggers == QueryTriggers::Include;
+    const b2Vec2 p1(origin.x, origin.z);
+    const b2Vec2 p2(origin.x + dir.x * reach, origin.z + dir.y * reach);
+    impl_->world.RayCast(&cb, p1, p2);
+    if (!cb.best) return false;
+    if (hit) {
+        Object& o = cb.best->collider->GetObject();
+        hit->object = &o;
+        hit->tag = o.tag;
+        hit->distance = cb.fraction * reach;
+        hit->transform = &o.GetTransform();
+        hit->point = Vec3(origin.x + dir.x * hit->distance, origin.y, origin.z + dir.y * hit->distance);
+    }
+    return true;
+}
+
+namespace {
+
+int OverlapShape(b2World& world, const b2Shape& shape, const b2Transform& xf, uint32_t mask,
+                 bool withTriggers, std::vector<Object*>& out) {
+    struct Callback final : b2QueryCallback {
+        const b2Shape* shape = nullptr;
+        b2Transform xf;
+        uint32_t mask = 0;
+        bool withTriggers = false;
+        std::vector<Object*>* out = nullptr;
+        size_t start = 0;
+        bool ReportFixture(b2Fixture* f) override {
+            FixtureRec* r = RecOf(f);
+            Collider* c = r->collider.Get();
+            if (!Live(c)) return true;
+            Object& o = c->GetObject();
+            if (o.layer < 0 || o.layer >= 32 || !((mask >> o.layer) & 1u)) return true;
+            if (r->built.trigger && !withTriggers) return true;
+            if (std::find(out->begin() + static_cast<long>(start), out->end(), &o) != out->end()) return true;
+            if (b2TestOverlap(shape, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform()))
+                out->push_back(&o);
+            return true;
+        }
+    } cb;
+    cb.shape = &shape;
+    cb.xf = xf;
+    cb.mask = mask;
+    cb.withTriggers = withTriggers;
+    cb.out = &out;
+    cb.start = out.size();
+    b2AABB box;
+    shape.ComputeAABB(&box, xf, 0);
+    world.QueryAABB(&cb, box);
+    return static_cast<int>(out.size() - cb.start);
+}
+
+}  // namespace
+
+int PhysicsWorld::OverlapCircle(const Vec3& center, float radius, uint32_t layerMask,
+                                std::vector<Object*>& out, QueryTriggers triggers) {
+    if (dirty_) Sync();
+    b2CircleShape circle;
+    circle.m_radius = std::max(radius, kMinExtent);
+    b2Transform xf(b2Vec2(center.x, center.z), b2Rot(0));
+    return OverlapShape(impl_->world, circle, xf, layerMask, triggers == QueryTriggers::Include, out);
+}
+
+int PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, float headingDegrees,
+                             uint32_t layerMask, std::vector<Object*>& out, QueryTriggers triggers) {
+    if (dirty_) Sync();
+    b2PolygonShape box;
+    box.SetAsBox(std::max(halfExtents.x, kMinExtent), std::max(halfExtents.z, kMinExtent));
+    b2Transform xf(b2Vec2(center.x, center.z), b2Rot(-headingDegrees / kRadToDeg));
+    return OverlapShape(impl_->world, box, xf, layerMask, triggers == QueryTriggers::Include, out);
+}
+
+}  // namespace bg
