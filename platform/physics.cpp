@@ -143,7 +143,9 @@ struct BodyRec {
     Vec2 scale{1, 1};
     std::vector<std::unique_ptr<FixtureRec>> fixtures;
     uint32_t seen = 0;
-    CharacterMover* mover = nullptr;  // valid during one step
+    // Valid from one Sync to the end of the step that follows it.
+    Object* live = nullptr;
+    CharacterMover* mover = nullptr;
     RigidBody* rigid = nullptr;
 };
 
@@ -190,6 +192,7 @@ Object* BodyOwner(Object& o) {
 struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     b2World world{b2Vec2(0, 0)};
     uint32_t collide[32] = {};
+    const ComponentType* rigidType = &TypeOf<RigidBody>();
     const ComponentType* colliderTypes[4] = {&TypeOf<BoxCollider>(), &TypeOf<CircleCollider>(),
                                              &TypeOf<CapsuleCollider>(), &TypeOf<CharacterMover>()};
 
@@ -199,7 +202,6 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::unordered_map<const Collider*, FixtureRec*> fixtureOf;
     std::vector<Overlap> overlaps;  // in the order they began
     std::unordered_set<PairKey, PairKeyHash> reported;
-    std::vector<PoseLink> scratchKey;
     uint32_t stamp = 0;
     bool inStep = false;
 
@@ -298,13 +300,16 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     // True when the object or an ancestor changed its local transform since the last look; then the
     // world pose is taken again.
     bool RefreshPose(BodyRec& b, const Object& o) {
-        scratchKey.clear();
-        for (const Object* at = &o; at; at = at->Parent()) {
+        size_t i = 0;
+        const Object* at = &o;
+        for (; at; at = at->Parent(), ++i) {
             const Transform& t = at->GetTransform();
-            scratchKey.push_back({at, t.localPosition, t.localEulerAngles, t.localScale});
+            if (i == b.key.size() ||
+                !(b.key[i] == PoseLink{at, t.localPosition, t.localEulerAngles, t.localScale}))
+                break;
         }
-        if (scratchKey == b.key) return false;
-        b.key.swap(scratchKey);
+        if (!at && i == b.key.size()) return false;
+        TakeKey(b, o);
         const Transform& t = o.GetTransform();
         const Mat4 m = t.WorldMatrix();
         b.position = b2Vec2(m[3].x, m[3].z);
@@ -317,14 +322,29 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
         return true;
     }
 
-    static ColliderShape Scaled(ColliderShape s, Vec2 scale) {
+    static void TakeKey(BodyRec& b, const Object& o) {
+        b.key.clear();
+        for (const Object* at = &o; at; at = at->Parent()) {
+            const Transform& t = at->GetTransform();
+            b.key.push_back({at, t.localPosition, t.localEulerAngles, t.localScale});
+        }
+    }
+
+    static void Scale(ColliderShape& s, Vec2 scale) {
         s.center *= scale;
         if (s.box) {
             s.halfSize = glm::max(s.halfSize * scale, Vec2(kMinExtent));
         } else {
             s.radius = std::max(s.radius * std::max(scale.x, scale.y), kMinExtent);
         }
-        return s;
+    }
+
+    // Field by field, on purpose: this runs for every collider in every step, and comparing the record
+    // whole reads it back in wider pieces than it was just written in, which stalls.
+    static bool Same(const ColliderShape& a, const ColliderShape& b) {
+        return a.box == b.box && a.trigger == b.trigger && a.center.x == b.center.x &&
+               a.center.y == b.center.y && a.halfSize.x == b.halfSize.x && a.halfSize.y == b.halfSize.y &&
+               a.radius == b.radius;
     }
 
     void BuildFixture(BodyRec& b, FixtureRec& f, const ColliderShape& shape) {
@@ -425,13 +445,28 @@ void PhysicsWorld::Sync() {
     for (Object* o : scene_.Objects()) {
         if (!o->ActiveInHierarchy() || o->IsDestroyed()) continue;
         BodyRec* body = nullptr;
+        RigidBody* rigid = nullptr;
+        size_t k = 0;
         for (const auto& c : o->Components()) {
-            if (!c->enabled || !w.IsColliderType(c->Type())) continue;
+            const ComponentType& type = c->Type();
+            if (&type == w.rigidType) rigid = static_cast<RigidBody*>(c.get());
+            if (!c->enabled || !w.IsColliderType(type)) continue;
             if (!body) {
                 body = &w.BodyFor(*o);
                 body->seen = stamp;
             }
-            w.FixtureFor(static_cast<Collider*>(c.get()), *body)->seen = stamp;
+            // Records keep component order, so the k-th collider is nearly always the k-th record; a
+            // live object never loses a component, so the same address is the same collider.
+            auto* col = static_cast<Collider*>(c.get());
+            FixtureRec* f = k < body->fixtures.size() && body->fixtures[k]->raw == col
+                                ? body->fixtures[k].get()
+                                : w.FixtureFor(col, *body);
+            f->seen = stamp;
+            ++k;
+        }
+        if (body) {
+            body->live = o;
+            body->rigid = rigid;
         }
     }
 
@@ -457,14 +492,13 @@ void PhysicsWorld::Sync() {
     const int64_t frame = GameTime().frameCount;
     for (auto& bp : w.bodies) {
         BodyRec& b = *bp;
-        Object& o = *b.object.Get();
+        Object& o = *b.live;
         b.mover = nullptr;
         bool onlyTriggers = true;
         for (auto& f : b.fixtures) {
             if (f->mover) b.mover = static_cast<CharacterMover*>(f->raw);
             if (!f->raw->IsTrigger || f->mover) onlyTriggers = false;
         }
-        b.rigid = o.Get<RigidBody>();
         const RigidBodyType rigidType = b.rigid ? b.rigid->BodyType : RigidBodyType::Static;
         Kind kind = Kind::Static;
         if (b.mover) {
@@ -496,8 +530,9 @@ void PhysicsWorld::Sync() {
                 if (f->fixture) f->fixture->Refilter();
         }
         for (auto& f : b.fixtures) {
-            const ColliderShape shape = Impl::Scaled(f->raw->Shape(), b.scale);
-            if (f->fixture && shape == f->built) continue;
+            ColliderShape shape = f->raw->Shape();
+            Impl::Scale(shape, b.scale);
+            if (f->fixture && Impl::Same(shape, f->built)) continue;
             if (f->fixture) w.DestroyFixture(*f);
             w.BuildFixture(b, *f, shape);
         }
@@ -528,15 +563,11 @@ void PhysicsWorld::Step(float seconds) {
         if (b.kind != Kind::Dynamic && b.kind != Kind::Mover) continue;
         const b2Vec2 p = b.body->GetPosition();
         const b2Vec2 v = b.body->GetLinearVelocity();
-        Transform& t = b.object->GetTransform();
+        Transform& t = b.live->GetTransform();
         t.SetPosition(Vec3(p.x, t.Position().y, p.y));
         b.position = p;
         // What was just written is no move of the game's.
-        b.key.clear();
-        for (const Object* at = b.object.Get(); at; at = at->Parent()) {
-            const Transform& tt = at->GetTransform();
-            b.key.push_back({at, tt.localPosition, tt.localEulerAngles, tt.localScale});
-        }
+        Impl::TakeKey(b, *b.live);
         if (b.mover) b.mover->velocity_ = Vec3(v.x, 0, v.y);
         if (b.rigid && b.kind == Kind::Dynamic) b.rigid->velocity_ = Vec3(v.x, 0, v.y);
     }
