@@ -1,3 +1,4 @@
+#include "platform/animation.h"
 #include "platform/audio_source.h"
 #include "platform/fields.h"
 #include "platform/physics.h"
@@ -11,6 +12,7 @@ void RegisterPlatformComponents() {
     ComponentRegistry::Register<CapsuleCollider>();
     ComponentRegistry::Register<RigidBody>();
     ComponentRegistry::Register<CharacterMover>();
+    ComponentRegistry::Register<Animator>();
 }
 
 }  // namespace bg
