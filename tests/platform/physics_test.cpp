@@ -94,8 +94,8 @@ protected:
     }
 
     bg::Scene scene;
-    bg::PhysicsWorld world{
-        scene, {{1, 3}, {1, 4}, {2, 3}, {5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}}};  // see the layer names above
+    // Colliding pairs by the indices of the layer names above.
+    bg::PhysicsWorld world{scene, {{1, 3}, {1, 4}, {2, 3}, {5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}}};
     StepCounter* counter = nullptr;
 };
 
