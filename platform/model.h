@@ -1,0 +1,95 @@
+#pragma once
+
+// Models as content: content/models/**/*.json, each a list of parametric parts (rounded box, sphere,
+// capsule, cylinder, cone, torus, wedge, extruded outline) with their own transform and material. A model
+// becomes one mesh at load, shared by every renderer that shows it; colours live in the vertices, so a
+// whole model draws in one call.
+//
+//   { "parts": [ { "shape": "roundbox", "size": [0.8, 0.8, 0.8], "radius": 0.1,
+//                  "position": [0, 0.4, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
+//                  "color": [0.5, 0.55, 0.65], "emissive": [0, 0, 0], "rim": 0.3 } ],
+//     "outline": { "width": 0.02, "color": [0.1, 0.1, 0.15] } }
+//
+// Units are world units (a grid cell is 0.8); y is up and a model faces +z. Colours are sRGB, three or
+// four numbers from 0 to 1, or "#rrggbb".
+
+#include "platform/fields.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bg {
+
+struct MeshVertex {
+    Vec3 position{0, 0, 0};
+    Vec3 normal{0, 1, 0};
+    uint8_t color[4] = {255, 255, 255, 255};  // sRGB base colour
+    uint8_t extra[4] = {0, 0, 0, 0};          // sRGB emissive colour, rim strength
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;  // triangles, counter-clockwise seen from outside
+
+    size_t TriangleCount() const { return indices.size() / 3; }
+};
+
+struct Model {
+    std::string name;
+    MeshData mesh;
+    Vec3 boundsMin{0, 0, 0};
+    Vec3 boundsMax{0, 0, 0};
+    // Radius of the sphere around the bounds' centre, for culling.
+    float radius = 0;
+    // The renderer's handle for the uploaded mesh; -1 until it is first drawn.
+    mutable int gpuSlot = -1;
+};
+
+// Builds a model from its JSON. On a fault returns false with *error naming the field
+// ("parts[2].shape: unknown shape \"cilinder\"").
+bool BuildModel(const Json& j, Model* out, std::string* error);
+
+class ModelLibrary {
+public:
+    // Loads every *.json under dir, recursively; a model is named by its file name without ".json".
+    // Errors read "models/Bomb.json: parts[2].shape: ...".
+    bool LoadDir(const std::filesystem::path& dir, std::string* error);
+    bool Add(const std::string& name, const Json& j, std::string* error);
+    const Model* Find(std::string_view name) const;
+    const std::map<std::string, std::unique_ptr<Model>, std::less<>>& All() const { return models_; }
+    void Clear() { models_.clear(); }
+    // Incremented whenever the set of models changes, so renderers know to drop their uploads.
+    int Revision() const { return revision_; }
+
+private:
+    std::map<std::string, std::unique_ptr<Model>, std::less<>> models_;
+    int revision_ = 0;
+};
+
+// The models content refers to by name. Empty until the app loads content/models.
+ModelLibrary& Models();
+
+// A model named in content ("Bomb"); null shows nothing.
+struct ModelRef {
+    const Model* model = nullptr;
+    const Model* Get() const { return model; }
+    explicit operator bool() const { return model != nullptr; }
+    bool operator==(const ModelRef&) const = default;
+};
+
+template <>
+struct FieldTraits<ModelRef> {
+    static constexpr const char* kName = "model";
+    static bool Load(const Json& j, ModelRef& v, LoadContext& ctx);
+    static Json Dump(const ModelRef& v) { return v.model ? Json(v.model->name) : Json(nullptr); }
+    static void Remap(ModelRef&, const RefMap&) {}
+};
+
+// Reads a colour: [r, g, b], [r, g, b, a] or "#rrggbb"/"#rrggbbaa". False with *error on anything else.
+bool ParseColor(const Json& j, Vec4* out, std::string* error);
+
+}  // namespace bg

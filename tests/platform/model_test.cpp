@@ -1,0 +1,229 @@
+#include "platform/model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace {
+
+bg::Model Build(const std::string& text) {
+    bg::Model m;
+    std::string error;
+    EXPECT_TRUE(bg::BuildModel(bg::Json::parse(text), &m, &error)) << text << "\n" << error;
+    return m;
+}
+
+std::string BuildError(const std::string& text) {
+    bg::Model m;
+    std::string error;
+    EXPECT_FALSE(bg::BuildModel(bg::Json::parse(text), &m, &error)) << text;
+    return error;
+}
+
+// Volume enclosed by the triangles (divergence theorem): positive only when every face winds outwards.
+double SignedVolume(const bg::MeshData& mesh) {
+    double v = 0;
+    for (size_t t = 0; t < mesh.indices.size(); t += 3) {
+        const glm::dvec3 a = mesh.vertices[mesh.indices[t]].position,
+                         b = mesh.vertices[mesh.indices[t + 1]].position,
+                         c = mesh.vertices[mesh.indices[t + 2]].position;
+        v += glm::dot(a, glm::cross(b, c)) / 6.0;
+    }
+    return v;
+}
+
+// Each directed edge (by position) must be matched by its reverse exactly once: a closed surface, which
+// shadow maps and the outline shell rely on.
+int OpenEdges(const bg::MeshData& mesh) {
+    auto key = [](const bg::Vec3& p) {
+        return std::make_tuple(std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4));
+    };
+    using Key = decltype(key(bg::Vec3()));
+    std::map<std::pair<Key, Key>, int> edges;
+    for (size_t t = 0; t < mesh.indices.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const Key a = key(mesh.vertices[mesh.indices[t + static_cast<size_t>(k)]].position);
+            const Key b = key(mesh.vertices[mesh.indices[t + static_cast<size_t>((k + 1) % 3)]].position);
+            ++edges[{a, b}];
+            --edges[{b, a}];
+        }
+    }
+    int open = 0;
+    for (const auto& [e, n] : edges)
+        open += std::abs(n);
+    return open / 2;
+}
+
+// Vertex normals must agree with the faces they belong to (smooth shading without dark seams).
+float WorstNormalAgreement(const bg::MeshData& mesh) {
+    float worst = 1;
+    for (size_t t = 0; t < mesh.indices.size(); t += 3) {
+        const auto &a = mesh.vertices[mesh.indices[t]], &b = mesh.vertices[mesh.indices[t + 1]],
+                   &c = mesh.vertices[mesh.indices[t + 2]];
+        const bg::Vec3 g = glm::normalize(glm::cross(b.position - a.position, c.position - a.position));
+        for (const auto* v : {&a, &b, &c})
+            worst = std::min(worst, glm::dot(g, v->normal));
+    }
+    return worst;
+}
+
+struct ShapeCase {
+    const char* json;
+    double volume;     // analytic volume of the ideal shape
+    double tolerance;  // relative: facets cut a little off curved shapes
+    size_t maxTriangles;
+};
+
+TEST(ModelShapes, ClosedOutwardAndCloseToTheIdealVolume) {
+    const double pi = 3.14159265358979;
+    const ShapeCase cases[] = {
+        {R"({"shape":"box","size":[1,2,3]})", 6, 1e-5, 12},
+        // A rounded box loses the corners and edges: (box) - (edge and corner material outside the rounding).
+        {R"({"shape":"roundbox","size":[0.8,0.8,0.8],"radius":0.1,"segments":2})",
+         0.512 - (12 * 0.6 * (0.01 - pi * 0.01 / 4)) - (8 * 0.001 - 4.0 / 3 * pi * 0.001), 0.02, 100},
+        {R"({"shape":"roundbox","size":[1,0.2,1],"radius":0.5})", 0, -1, 300},
+        {R"({"shape":"sphere","radius":0.5,"segments":16,"rings":10})", 4.0 / 3 * pi * 0.125, 0.06, 300},
+        {R"({"shape":"sphere","radius":0.5,"arc":0.5})", 2.0 / 3 * pi * 0.125, 0.1, 300},
+        {R"({"shape":"capsule","radius":0.2,"height":1})", pi * 0.04 * 0.6 + 4.0 / 3 * pi * 0.008, 0.08, 300},
+        {R"({"shape":"cylinder","radius":0.5,"height":1,"segments":24})", pi * 0.25, 0.02, 100},
+        {R"({"shape":"cylinder","radius":0.5,"height":0.2,"bevel":0.05,"segments":16})", 0, -1, 300},
+        {R"({"shape":"cone","radius":0.5,"height":1,"segments":24})", pi * 0.25 / 3, 0.02, 60},
+        {R"({"shape":"torus","radius":0.5,"tube":0.1,"segments":24,"sides":12})", 2 * pi * pi * 0.5 * 0.01,
+         0.07, 600},
+        {R"({"shape":"wedge","size":[1,1,2]})", 1, 1e-5, 8},
+        {R"({"shape":"extrude","points":[[0,0],[1,0],[1,1],[0.5,0.4],[0,1]],"depth":0.5})", 0.7 * 0.5, 1e-4,
+         30},
+        {R"({"shape":"extrude","points":[[0,1],[1,1],[1,0],[0,0]],"depth":0.4,"bevel":0.05})", 0, -1, 60},
+    };
+    for (const ShapeCase& c : cases) {
+        const std::string json = std::string(R"({"parts":[)") + c.json + "]}";
+        const bg::Model m = Build(json);
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(OpenEdges(m.mesh), 0);
+        const double v = SignedVolume(m.mesh);
+        EXPECT_GT(v, 0);
+        if (c.tolerance > 0) {
+            EXPECT_NEAR(v, c.volume, c.volume * c.tolerance);
+        }
+        EXPECT_LE(m.mesh.TriangleCount(), c.maxTriangles);
+        EXPECT_GT(WorstNormalAgreement(m.mesh), 0.0f);
+    }
+}
+
+TEST(ModelShapes, PartTransformMovesScalesAndMirrorsWithoutTurningInsideOut) {
+    const bg::Model m = Build(R"({"parts":[
+        {"shape":"box","size":[1,1,1],"position":[2,0.5,0],"rotation":[0,90,0],"scale":[-1,2,1]}]})");
+    EXPECT_NEAR(SignedVolume(m.mesh), 2.0, 1e-5);
+    EXPECT_NEAR(m.boundsMin.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(m.boundsMax.x, 2.5f, 1e-5f);
+    EXPECT_NEAR(m.boundsMin.y, -0.5f, 1e-5f);
+    EXPECT_NEAR(m.boundsMax.y, 1.5f, 1e-5f);
+    for (const auto& v : m.mesh.vertices)
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+}
+
+TEST(ModelShapes, MaterialsLandInTheVertices) {
+    const bg::Model m = Build(R"({"parts":[
+        {"shape":"box","size":[1,1,1],"color":"#ff8000","colorTop":[0,0,1],"emissive":[0,1,0],"rim":0.5}]})");
+    for (const auto& v : m.mesh.vertices) {
+        const bool top = v.position.y > 0;
+        EXPECT_EQ(v.color[0], top ? 0 : 255);
+        EXPECT_EQ(v.color[2], top ? 255 : 0);
+        EXPECT_EQ(v.extra[1], 255);
+        EXPECT_EQ(v.extra[3], 128);
+    }
+}
+
+TEST(ModelShapes, FlatPartsHaveFaceNormalsAndOutlinesAddAnUnlitInvertedShell) {
+    const bg::Model flat = Build(R"({"parts":[{"shape":"sphere","radius":0.5,"flat":true}]})");
+    EXPECT_NEAR(WorstNormalAgreement(flat.mesh), 1.0f, 1e-4f);
+
+    const bg::Model plain = Build(R"({"parts":[{"shape":"roundbox","size":[1,1,1]}]})");
+    const bg::Model outlined = Build(R"({"parts":[{"shape":"roundbox","size":[1,1,1]}],
+                                         "outline":{"width":0.05,"color":[0,0,0]}})");
+    EXPECT_EQ(outlined.mesh.TriangleCount(), 2 * plain.mesh.TriangleCount());
+    // The shell winds inwards, so the whole mesh encloses less than the plain box alone.
+    EXPECT_LT(SignedVolume(outlined.mesh), 0);
+    EXPECT_NEAR(outlined.boundsMax.x, 0.55f, 0.01f);
+    EXPECT_EQ(OpenEdges(outlined.mesh), 0);
+}
+
+TEST(ModelErrors, NameTheFieldAndWhatIsWrong) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"parts":[{"shape":"box"},{"shape":"box"},{"shape":"cilinder"}]})",
+         "parts[2].shape: unknown shape \"cilinder\""},
+        {R"({"parts":[{"shape":"sphere","radus":1}]})", "parts[0].radus: unknown field (a sphere takes"},
+        {R"({"parts":[{"shape":"sphere","radius":-1}]})",
+         "parts[0].radius: expected a number above 0, got -1"},
+        {R"({"parts":[{"shape":"sphere","segments":2}]})",
+         "parts[0].segments: expected a whole number from 3"},
+        {R"({"parts":[{"shape":"box","color":[1,0]}]})", "parts[0].color: expected a colour"},
+        {R"({"parts":[{"shape":"box","size":[1,0,1]}]})", "parts[0].size: every side must be above 0"},
+        {R"({"parts":[{"size":[1,1,1]}]})", "parts[0].shape: missing"},
+        {R"({"parts":[]})", "parts: expected a non-empty array"},
+        {R"({"parts":[{"shape":"box"}],"colour":1})", "colour: unknown field"},
+        {R"({"parts":[{"shape":"extrude","points":[[0,0],[1,1],[1,0],[0,1]]}]})",
+         "parts[0].points: the outline encloses no area"},
+        {R"({"parts":[{"shape":"box"}],"outline":{"width":0}})", "outline.width: expected a number above 0"},
+    };
+    for (const auto& [json, expected] : cases) {
+        const std::string error = BuildError(json);
+        EXPECT_NE(error.find(expected), std::string::npos) << json << "\n  got: " << error;
+    }
+}
+
+TEST(ModelLibrary, ContentModelsLoadAndKeepToTheTriangleBudgets) {
+    bg::ModelLibrary lib;
+    std::string error;
+    ASSERT_TRUE(lib.LoadDir(std::string(BLASTGRID_CONTENT_DIR) + "/models", &error)) << error;
+    ASSERT_FALSE(lib.All().empty());
+    // A character is six models named <Character><Part>; together they stay under 2,000 triangles.
+    const char* const parts[] = {"Body", "Head", "ArmLeft", "ArmRight", "LegLeft", "LegRight"};
+    std::map<std::string, std::pair<size_t, int>> characters;
+    for (const auto& [name, model] : lib.All()) {
+        SCOPED_TRACE(name);
+        const size_t triangles = model->mesh.TriangleCount();
+        bool characterPart = false;
+        for (const char* part : parts) {
+            const std::string p = part;
+            if (name.size() > p.size() && name.compare(name.size() - p.size(), p.size(), p) == 0) {
+                auto& c = characters[name.substr(0, name.size() - p.size())];
+                c.first += triangles;
+                ++c.second;
+                characterPart = true;
+            }
+        }
+        if (!characterPart) {
+            EXPECT_LT(triangles, 2000u);
+        }
+        if (name.find("Block") != std::string::npos || name.find("Tile") != std::string::npos ||
+            name.find("Crate") != std::string::npos) {
+            EXPECT_LT(triangles, 300u);
+        }
+    }
+    for (const auto& [name, c] : characters) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(c.second, 6) << "a character has all six parts";
+        EXPECT_LT(c.first, 2000u);
+    }
+}
+
+TEST(ModelLibrary, ReferencesResolveByNameAndUnknownNamesAreContentFaults) {
+    bg::ModelLibrary& lib = bg::Models();
+    lib.Clear();
+    std::string error;
+    ASSERT_TRUE(lib.Add("Pebble", bg::Json::parse(R"({"parts":[{"shape":"sphere"}]})"), &error)) << error;
+    bg::LoadContext ctx;
+    bg::ModelRef ref;
+    EXPECT_TRUE(bg::FieldTraits<bg::ModelRef>::Load(bg::Json("Pebble"), ref, ctx));
+    EXPECT_EQ(ref.Get(), lib.Find("Pebble"));
+    EXPECT_EQ(bg::FieldTraits<bg::ModelRef>::Dump(ref), bg::Json("Pebble"));
+    EXPECT_FALSE(bg::FieldTraits<bg::ModelRef>::Load(bg::Json("Boulder"), ref, ctx));
+    EXPECT_EQ(ctx.error, "no model named \"Boulder\" in models/");
+    lib.Clear();
+}
+
+}  // namespace
