@@ -1,0 +1,220 @@
+#include "platform/font.h"
+
+#include "platform/log.h"
+
+#include <fontconfig/fontconfig.h>
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+
+namespace bg {
+
+namespace {
+
+// Glyphs are baked at this em size; the field scales to any size on screen.
+constexpr float kBakeEm = 48;
+constexpr int kPadding = 8;  // = kSpread * kBakeEm
+
+std::string FindFontFile(const char* pattern) {
+    std::string file;
+    if (!FcInit()) return file;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (!pat) return file;
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    if (match) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+            file = reinterpret_cast<const char*>(path);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return file;
+}
+
+}  // namespace
+
+class FontFace {
+public:
+    bool Load(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string bytes = s.str();
+        data_.assign(bytes.begin(), bytes.end());
+        if (data_.empty()) return false;
+        const int offset = stbtt_GetFontOffsetForIndex(data_.data(), 0);
+        if (offset < 0 || !stbtt_InitFont(&info_, data_.data(), offset)) return false;
+        emScale_ = stbtt_ScaleForMappingEmToPixels(&info_, 1.0f);
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&info_, &ascent, &descent, &gap);
+        ascent_ = static_cast<float>(ascent) * emScale_;
+        descent_ = static_cast<float>(descent) * emScale_;
+        gap_ = static_cast<float>(gap) * emScale_;
+        return true;
+    }
+
+    stbtt_fontinfo info_{};
+    std::vector<unsigned char> data_;
+    float emScale_ = 1;
+    float ascent_ = 0.9f, descent_ = -0.25f, gap_ = 0;
+    std::unordered_map<uint32_t, Glyph> glyphs_;
+};
+
+Fonts::Fonts() = default;
+Fonts::~Fonts() = default;
+
+bool Fonts::Available() {
+    if (tried_) return available_;
+    tried_ = true;
+    const char* patterns[2] = {"DejaVu Sans:style=Book", "DejaVu Sans:bold"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string file = FindFontFile(patterns[i]);
+        auto face = std::make_unique<FontFace>();
+        if (file.empty() || !face->Load(file)) {
+            BG_LOG_ERROR("text", "cannot load a font for \"%s\" (is fonts-dejavu-core installed?)",
+                         patterns[i]);
+            continue;
+        }
+        faces_[i] = std::move(face);
+    }
+    if (!faces_[0] && faces_[1]) faces_[0] = std::make_unique<FontFace>(*faces_[1]);
+    if (!faces_[1] && faces_[0]) faces_[1] = std::make_unique<FontFace>(*faces_[0]);
+    // The copies above point stb at their own copy of the bytes.
+    for (auto& f : faces_) {
+        if (f) stbtt_InitFont(&f->info_, f->data_.data(), stbtt_GetFontOffsetForIndex(f->data_.data(), 0));
+    }
+    available_ = faces_[0] != nullptr;
+    atlas_.assign(static_cast<size_t>(kAtlasWidth * kAtlasHeight), 0);
+    ++revision_;
+    return available_;
+}
+
+FontFace* Fonts::Face(bool bold) {
+    if (!Available()) return nullptr;
+    return faces_[bold ? 1 : 0].get();
+}
+
+bool Fonts::Place(int w, int h, int* x, int* y) {
+    if (shelfX_ + w + 1 > kAtlasWidth) {
+        shelfX_ = 1;
+        shelfY_ += shelfH_ + 1;
+        shelfH_ = 0;
+    }
+    if (shelfY_ + h + 1 > kAtlasHeight) return false;
+    *x = shelfX_;
+    *y = shelfY_;
+    shelfX_ += w + 1;
+    shelfH_ = std::max(shelfH_, h);
+    return true;
+}
+
+const Glyph& Fonts::Get(bool bold, uint32_t codepoint) {
+    static const Glyph kEmpty;
+    FontFace* face = Face(bold);
+    if (!face) return kEmpty;
+    auto it = face->glyphs_.find(codepoint);
+    if (it != face->glyphs_.end()) return it->second;
+    Glyph g;
+    int index = stbtt_FindGlyphIndex(&face->info_, static_cast<int>(codepoint));
+    if (index == 0 && codepoint != ' ') index = stbtt_FindGlyphIndex(&face->info_, '?');
+    int advance = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&face->info_, index, &advance, &lsb);
+    g.advance = static_cast<float>(advance) * face->emScale_;
+    const float scale = face->emScale_ * kBakeEm;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf =
+        stbtt_GetGlyphSDF(&face->info_, scale, index, kPadding, 128, 128.0f / kPadding, &w, &h, &xoff, &yoff);
+    int x = 0, y = 0;
+    if (sdf && w > 0 && h > 0) {
+        if (Place(w, h, &x, &y)) {
+            // stb's rows run top-down; the atlas keeps a glyph's bottom row at its lowest v.
+            for (int row = 0; row < h; ++row)
+                std::copy_n(sdf + (h - 1 - row) * w, w,
+                            &atlas_[static_cast<size_t>((y + row) * kAtlasWidth + x)]);
+            g.visible = true;
+            g.quadMin = Vec2(static_cast<float>(xoff), -static_cast<float>(yoff + h)) / kBakeEm;
+            g.quadMax = Vec2(static_cast<float>(xoff + w), -static_cast<float>(yoff)) / kBakeEm;
+            g.uv = {static_cast<float>(x) / kAtlasWidth, static_cast<float>(y) / kAtlasHeight,
+                    static_cast<float>(x + w) / kAtlasWidth, static_cast<float>(y + h) / kAtlasHeight};
+            ++revision_;
+        } else if (!full_) {
+            full_ = true;
+            BG_LOG_WARN("text", "the glyph atlas is full; further characters are not drawn");
+        }
+    }
+    if (sdf) stbtt_FreeSDF(sdf, nullptr);
+    return face->glyphs_.emplace(codepoint, g).first->second;
+}
+
+float Fonts::Kerning(bool bold, uint32_t a, uint32_t b) {
+    FontFace* face = Face(bold);
+    if (!face) return 0;
+    return static_cast<float>(
+               stbtt_GetCodepointKernAdvance(&face->info_, static_cast<int>(a), static_cast<int>(b))) *
+           face->emScale_;
+}
+
+float Fonts::Ascent(bool bold) {
+    FontFace* f = Face(bold);
+    return f ? f->ascent_ : 0.9f;
+}
+float Fonts::Descent(bool bold) {
+    FontFace* f = Face(bold);
+    return f ? f->descent_ : -0.25f;
+}
+float Fonts::LineGap(bool bold) {
+    FontFace* f = Face(bold);
+    return f ? f->gap_ : 0;
+}
+
+Fonts& GetFonts() {
+    static Fonts fonts;
+    return fonts;
+}
+
+uint32_t NextCodepoint(std::string_view text, size_t* i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = byte(*i);
+    int extra = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+        ++*i;
+        return c;
+    } else if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        ++*i;
+        return 0xFFFD;
+    }
+    if (*i + static_cast<size_t>(extra) >= text.size()) {
+        *i = text.size();
+        return 0xFFFD;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char n = byte(*i + static_cast<size_t>(k));
+        if ((n & 0xC0) != 0x80) {
+            *i += static_cast<size_t>(k);
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (n & 0x3F);
+    }
+    *i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+}  // namespace bg

@@ -1,0 +1,136 @@
+#pragma once
+
+// Rendering as the game sees it: components that put models, a camera and a light into the scene, the
+// scene's ambient colour, and the renderer service that draws a scene (an OpenGL backend and a null
+// twin for headless runs). The components hold plain values and work the same with either backend.
+//
+// Conventions: a camera looks along its transform's forward (+z), with +x to the right and +y up, as
+// the game's coordinates expect (seen from the top-down camera, +x is screen right and +z screen up).
+
+#include "platform/fields.h"
+#include "platform/model.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bg {
+
+// Shows one model at the object's transform.
+class MeshRenderer : public Component {
+public:
+    static constexpr const char* kTypeName = "MeshRenderer";
+
+    // Swaps the model by name; false (and the model unchanged) when no model has that name.
+    bool SetModel(std::string_view name);
+
+    ModelRef model;
+    // Multiplies the model's colours; an alpha below 1 draws the model in the transparent pass (fades).
+    Color color{1, 1, 1, 1};
+    bool castShadows = true;
+
+    static void Describe(FieldList<MeshRenderer>& f);
+};
+
+class Camera : public Component {
+public:
+    static constexpr const char* kTypeName = "Camera";
+
+    // The camera the frame is drawn through: the first active one tagged "MainCamera", else the first
+    // active camera of the current scene; null when there is none.
+    static Camera* Main();
+
+    // Width ÷ height. Follows the screen unless set.
+    float Aspect() const;
+    void SetAspect(float widthOverHeight) { aspect_ = widthOverHeight; }
+    void ResetAspect() { aspect_ = 0; }
+
+    Mat4 ViewMatrix() const;
+    Mat4 ProjectionMatrix() const;
+    // Window pixels with the origin at the bottom-left; z is the distance along the view direction.
+    Vec3 WorldToScreenPoint(const Vec3& world) const;
+
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.1f;
+    float farClip = 100;
+    Color background{0.45f, 0.62f, 0.80f, 1};
+
+    static void Describe(FieldList<Camera>& f);
+
+private:
+    float aspect_ = 0;
+};
+
+// The directional key light: it shines along its transform's forward and casts the scene's shadows.
+// Only the first active light counts.
+class Light : public Component {
+public:
+    static constexpr const char* kTypeName = "Light";
+
+    static Light* Main();
+
+    Color color{1.0f, 0.94f, 0.84f, 1};
+    float intensity = 1;
+    bool shadows = true;
+    float shadowStrength = 0.75f;  // 0 leaves shadowed parts fully lit
+    float shadowDistance = 24;     // how far from the camera shadows are drawn, world units
+
+    static void Describe(FieldList<Light>& f);
+};
+
+// The lighting that belongs to no object. The ambient colour lights every surface from the sky above
+// (and, dimmer, from the ground below); components set it at run time.
+struct RenderEnvironment {
+    Color ambientColor{0.62f, 0.68f, 0.78f, 1};
+    float groundAmbient = 0.55f;  // the ambient from below, as a fraction of ambientColor
+};
+RenderEnvironment& GetRenderEnvironment();
+
+// Sets the scene's ambient colour from content when it becomes active.
+class RenderSettings : public Component {
+public:
+    static constexpr const char* kTypeName = "RenderSettings";
+    void OnActivate() override;
+
+    Color ambientColor{0.62f, 0.68f, 0.78f, 1};
+    float groundAmbient = 0.55f;
+
+    static void Describe(FieldList<RenderSettings>& f);
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int meshInstances = 0;
+    int particles = 0;
+};
+
+// The drawing service. Render draws the scene through its main camera, then the UI; Overlay draws the
+// immediate-mode labels queued during the overlay pass (platform/overlay.h).
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void Render(const Scene& scene, int width, int height) = 0;
+    virtual void Overlay(int width, int height) = 0;
+    // The last frame, RGBA, top row first. False when the backend draws nothing.
+    virtual bool ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) = 0;
+    virtual const RenderStats& Stats() const = 0;
+};
+
+// What the GL backend spends on quality; -1 chooses by the GPU (a software rasteriser gets a smaller
+// shadow map).
+struct RenderQuality {
+    int samples = -1;        // multisampling of the scene: 0 for none, else 2 to 8
+    int shadowMapSize = -1;  // texels on a side; 0 for no shadows
+};
+
+std::unique_ptr<Renderer> CreateNullRenderer();
+// Needs a current OpenGL 3.3 core context; null with *error set when the context lacks what it needs.
+std::unique_ptr<Renderer> CreateGlRenderer(const RenderQuality& quality, std::string* error);
+
+// Loads what rendering content needs before the scene refers to it: content/models and content/sprites.
+// Errors name the file and field ("models/Bomb.json: parts[2].shape: ...").
+bool LoadRenderContent(const std::string& contentDir, std::string* error);
+
+}  // namespace bg

@@ -1,0 +1,984 @@
+// The OpenGL 3.3 core backend of the renderer: a shadow map from the key light, one instanced draw per
+// model for the opaque pass, a sorted transparent pass, particles, then the UI and the overlay on top.
+// Everything is drawn into an offscreen frame so the last frame can be read back after it was shown.
+
+#include "platform/font.h"
+#include "platform/log.h"
+#include "platform/overlay.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+#include "platform/sprite.h"
+#include "platform/ui.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace bg {
+
+namespace {
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aExtra;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+layout(location = 8) in vec4 iTint;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vExtra;
+out vec4 vLightPos;
+void main() {
+    mat4 M = mat4(iM0, iM1, iM2, iM3);
+    vec4 world = M * vec4(aPos, 1.0);
+    mat3 m3 = mat3(M);
+    // The inverse transpose of a rotation-and-scale matrix, without inverting it.
+    vec3 invScale2 = 1.0 / vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
+    vec3 n = m3 * (aNormal * invScale2);
+    float len = length(n);
+    vNormal = len > 1e-6 ? n / len : vec3(0.0);
+    vWorld = world.xyz;
+    // Colours arrive in sRGB and are lit in linear light; gamma 2 keeps both conversions cheap enough for
+    // software rasterisers (a square here, a square root at the end).
+    vec3 c = aColor.rgb * iTint.rgb;
+    vColor = vec4(c * c, aColor.a * iTint.a);
+    vExtra = vec4(aExtra.rgb * aExtra.rgb, aExtra.a);
+    vLightPos = uLightViewProj * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vExtra;
+in vec4 vLightPos;
+out vec4 oColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCameraPos;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+uniform float uShadowRadius;
+uniform int uShadows;
+// Four bilinear comparisons on a rotated square: sixteen texels of soft edge for four lookups.
+const vec2 kTaps[4] = vec2[](vec2(-0.35, -0.95), vec2(0.95, -0.35), vec2(0.35, 0.95), vec2(-0.95, 0.35));
+float Shadow() {
+    vec3 p = vLightPos.xyz * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+    float lit = 0.0;
+    for (int i = 0; i < 4; ++i) lit += texture(uShadowMap, vec3(p.xy + kTaps[i] * uShadowTexel * uShadowRadius, p.z));
+    return lit * 0.25;
+}
+void main() {
+    vec3 base = vColor.rgb;
+    if (dot(vNormal, vNormal) < 0.25) {
+        // The outline shell: unlit, only dimmed by the ambient so it sits in the scene.
+        oColor = vec4(sqrt(base * (0.6 + 0.4 * uSky)), vColor.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    float ndl = dot(n, uLightDir);
+    // Wrapped diffuse: the terminator is soft, as on painted toys.
+    float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
+    float shadow = 1.0;
+    if (uShadows != 0 && diffuse > 0.0) shadow = mix(1.0, Shadow(), uShadowStrength);
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vec3 color = base * (ambient + uLightColor * diffuse * shadow);
+    vec3 v = normalize(uCameraPos - vWorld);
+    float facing = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+    color += facing * facing * facing * vExtra.a * (0.6 * uLightColor + 0.4 * uSky);
+    color += vExtra.rgb;
+    oColor = vec4(sqrt(clamp(color, 0.0, 1.0)), vColor.a);
+}
+)";
+
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec2 iAngleAdd;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vUv;
+out vec4 vColor;
+out float vAdditive;
+void main() {
+    float a = radians(iAngleAdd.x);
+    vec2 c = vec2(cos(a) * aCorner.x - sin(a) * aCorner.y, sin(a) * aCorner.x + cos(a) * aCorner.y);
+    vec3 w = iPosSize.xyz + (uRight * c.x + uUp * c.y) * (iPosSize.w * 0.5);
+    vUv = aCorner;
+    vColor = iColor;
+    vAdditive = iAngleAdd.y;
+    gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in float vAdditive;
+out vec4 oColor;
+void main() {
+    float r = length(vUv);
+    float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, r));
+    // Premultiplied: an additive particle writes no alpha, so the one blend mode adds it.
+    oColor = vec4(vColor.rgb * a, a * (1.0 - vAdditive));
+}
+)";
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in vec4 aParams;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vOutline;
+out vec4 vParams;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vOutline = aOutline;
+    vParams = aParams;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vOutline;
+in vec4 vParams;
+out vec4 oColor;
+uniform sampler2D uSprites;
+uniform sampler2D uFont;
+void main() {
+    vec4 fill = vec4(vColor.rgb * vColor.a, vColor.a);
+    if (vParams.x < 0.5 / 255.0) {
+        oColor = texture(uSprites, vUv) * fill;
+        return;
+    }
+    float d = texture(uFont, vUv).r;
+    float w = max(fwidth(d) * 0.75, 1.0 / 255.0);
+    float inside = smoothstep(0.5 - w, 0.5 + w, d);
+    float edge = 0.5 - vParams.y;
+    float all = max(inside, smoothstep(edge - w, edge + w, d));
+    vec4 ring = vec4(vOutline.rgb * vOutline.a, vOutline.a);
+    oColor = fill * inside + ring * (all - inside);
+}
+)";
+
+GLuint CompileShader(GLenum kind, const char* source, std::string* error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        *error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint LinkProgram(const char* vs, const char* fs, std::string* error) {
+    GLuint v = CompileShader(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = CompileShader(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        *error = std::string("shader link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+struct Instance {
+    Mat4 model;
+    Vec4 tint;
+};
+
+struct ParticleInstance {
+    Vec4 posSize;
+    Vec4 color;
+    Vec2 angleAdditive;
+};
+
+// One model drawn once: which mesh, where its instance data lies, and its depth for sorting.
+struct DrawItem {
+    int slot;
+    uint32_t instance;
+    float depth;
+};
+
+struct Frustum {
+    Vec4 planes[6];
+    void From(const Mat4& m) {
+        const glm::mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (auto& p : planes)
+            p /= glm::length(Vec3(p));
+    }
+    bool Sphere(const Vec3& c, float r) const {
+        for (const auto& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+// The shaders light in gamma-2 linear space (see the mesh vertex shader).
+Vec3 ToLinear(const Color& c) {
+    return Vec3(c) * Vec3(c);
+}
+
+class GlRenderer final : public Renderer {
+public:
+    explicit GlRenderer(const RenderQuality& quality) : quality_(quality) {}
+    bool Init(std::string* error);
+    ~GlRenderer() override;
+    void Render(const Scene& scene, int width, int height) override;
+    void Overlay(int width, int height) override;
+    bool ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) override;
+    const RenderStats& Stats() const override { return stats_; }
+
+private:
+    void EnsureTargets(int width, int height);
+    int MeshSlot(const Model* model);
+    void DrawScene(const Scene& scene, const Camera& camera, int width, int height);
+    void DrawGroups(const std::vector<DrawItem>& items, GLuint program);
+    void DrawUi(const UiBatch& batch, int width, int height);
+    void SetInstanceAttribs(size_t firstInstance);
+    void Present(int width, int height);
+
+    GLuint meshProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0, uiProgram_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    RenderQuality quality_;
+    int shadowSize_ = 2048;
+    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
+    int targetW_ = 0, targetH_ = 0, samples_ = 4;
+    GLuint instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
+    GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;
+    size_t particleCapacity_ = 0;
+    GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+    size_t uiVertexCapacity_ = 0, uiIndexCapacity_ = 0;
+    GLuint spriteTex_ = 0, fontTex_ = 0;
+    int spriteRevision_ = -1, fontRevision_ = -1;
+    std::vector<GpuMesh> meshes_;
+    std::vector<const Model*> meshModels_;
+    int modelRevision_ = -1;
+
+    // Per-frame scratch, kept between frames so that drawing allocates nothing once warmed up.
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<ParticleEmitter*> emitters_;
+    std::vector<Instance> instances_;
+    std::vector<DrawItem> opaque_, casters_, transparent_;
+    std::vector<ParticleInstance> particles_;
+    UiBatch ui_;
+    RenderStats stats_;
+    bool haveFrame_ = false;
+    int frameW_ = 0, frameH_ = 0;
+};
+
+bool GlRenderer::Init(std::string* error) {
+    if (epoxy_gl_version() < 33) {
+        *error = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                 std::to_string(epoxy_gl_version() % 10);
+        return false;
+    }
+    if (!(meshProgram_ = LinkProgram(kMeshVs, kMeshFs, error))) return false;
+    if (!(depthProgram_ = LinkProgram(kDepthVs, kDepthFs, error))) return false;
+    if (!(particleProgram_ = LinkProgram(kParticleVs, kParticleFs, error))) return false;
+    if (!(uiProgram_ = LinkProgram(kUiVs, kUiFs, error))) return false;
+    const std::string rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = rendererName.find("llvmpipe") != std::string::npos ||
+                          rendererName.find("softpipe") != std::string::npos ||
+                          rendererName.find("swrast") != std::string::npos;
+    if (quality_.shadowMapSize < 0) quality_.shadowMapSize = software ? 1024 : 2048;
+    if (quality_.samples < 0) quality_.samples = 4;
+    shadowSize_ = std::clamp(quality_.shadowMapSize, 256, 4096);
+
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        *error = "the shadow map framebuffer is incomplete";
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::min(quality_.samples, static_cast<int>(maxSamples));
+    if (samples_ < 2) samples_ = 0;
+
+    glGenBuffers(1, &instanceVbo_);
+
+    const float quad[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &particleVao_);
+    glBindVertexArray(particleVao_);
+    glGenBuffers(1, &particleQuad_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleQuad_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &particleVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const GLsizei ps = sizeof(ParticleInstance);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, ps,
+                          reinterpret_cast<void*>(offsetof(ParticleInstance, posSize)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ps,
+                          reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, ps,
+                          reinterpret_cast<void*>(offsetof(ParticleInstance, angleAdditive)));
+    glVertexAttribDivisor(3, 1);
+
+    glGenVertexArrays(1, &uiVao_);
+    glBindVertexArray(uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glGenBuffers(1, &uiIbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    const GLsizei us = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us,
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
+                          reinterpret_cast<void*>(offsetof(UiVertex, outline)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
+                          reinterpret_cast<void*>(offsetof(UiVertex, params)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &spriteTex_);
+    glGenTextures(1, &fontTex_);
+    return glGetError() == GL_NO_ERROR || (*error = "OpenGL reported an error while setting up", false);
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (const Model* m : meshModels_)
+        m->gpuSlot = -1;
+    const GLuint programs[] = {meshProgram_, depthProgram_, particleProgram_, uiProgram_};
+    for (GLuint p : programs)
+        if (p) glDeleteProgram(p);
+    const GLuint textures[] = {shadowTex_, msaaColor_, frameColor_, spriteTex_, fontTex_};
+    for (GLuint t : textures)
+        if (t) glDeleteTextures(1, &t);
+    const GLuint rbs[] = {msaaDepth_, frameDepth_};
+    for (GLuint r : rbs)
+        if (r) glDeleteRenderbuffers(1, &r);
+    const GLuint fbos[] = {shadowFbo_, msaaFbo_, frameFbo_};
+    for (GLuint f : fbos)
+        if (f) glDeleteFramebuffers(1, &f);
+    const GLuint buffers[] = {instanceVbo_, particleQuad_, particleVbo_, uiVbo_, uiIbo_};
+    for (GLuint b : buffers)
+        if (b) glDeleteBuffers(1, &b);
+    const GLuint vaos[] = {particleVao_, uiVao_};
+    for (GLuint v : vaos)
+        if (v) glDeleteVertexArrays(1, &v);
+}
+
+void GlRenderer::EnsureTargets(int width, int height) {
+    if (width == targetW_ && height == targetH_ && frameFbo_) return;
+    targetW_ = width;
+    targetH_ = height;
+    if (!frameFbo_) {
+        glGenFramebuffers(1, &frameFbo_);
+        glGenTextures(1, &frameColor_);
+        glGenRenderbuffers(1, &frameDepth_);
+    }
+    glBindTexture(GL_TEXTURE_2D, frameColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
+    if (samples_ > 0) {
+        if (!msaaFbo_) {
+            glGenFramebuffers(1, &msaaFbo_);
+            glGenRenderbuffers(1, &msaaColor_);
+            glGenRenderbuffers(1, &msaaDepth_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            BG_LOG_WARN("render", "multisampling is unavailable; drawing without it");
+            samples_ = 0;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+int GlRenderer::MeshSlot(const Model* model) {
+    if (Models().Revision() != modelRevision_) {
+        // The library changed: its models are new objects, the old uploads belong to nothing.
+        for (auto& m : meshes_) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+        meshes_.clear();
+        meshModels_.clear();
+        modelRevision_ = Models().Revision();
+        for (const auto& [name, m] : Models().All())
+            m->gpuSlot = -1;
+    }
+    if (model->gpuSlot >= 0 && static_cast<size_t>(model->gpuSlot) < meshModels_.size() &&
+        meshModels_[static_cast<size_t>(model->gpuSlot)] == model)
+        return model->gpuSlot;
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(model->mesh.vertices.size() * sizeof(MeshVertex)),
+                 model->mesh.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(model->mesh.indices.size() * sizeof(uint16_t)),
+                 model->mesh.indices.data(), GL_STATIC_DRAW);
+    const GLsizei s = sizeof(MeshVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, s,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, extra)));
+    for (GLuint a = 4; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(model->mesh.indices.size());
+    meshes_.push_back(g);
+    meshModels_.push_back(model);
+    model->gpuSlot = static_cast<int>(meshes_.size() - 1);
+    return model->gpuSlot;
+}
+
+// Points the instance attributes of the bound mesh at the instance data from firstInstance on; GL 3.3 has
+// no base instance, so each group re-points them.
+void GlRenderer::SetInstanceAttribs(size_t firstInstance) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t base = firstInstance * sizeof(Instance);
+    const GLsizei s = sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, s,
+                              reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(Vec4)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, s,
+                          reinterpret_cast<void*>(base + offsetof(Instance, tint)));
+}
+
+// Draws runs of items that share a mesh (the list is sorted by mesh) as one instanced call each. The
+// instance data of a run is contiguous, in item order.
+void GlRenderer::DrawGroups(const std::vector<DrawItem>& items, GLuint) {
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i + 1;
+        while (j < items.size() && items[j].slot == items[i].slot &&
+               items[j].instance == items[j - 1].instance + 1)
+            ++j;
+        const GpuMesh& m = meshes_[static_cast<size_t>(items[i].slot)];
+        glBindVertexArray(m.vao);
+        SetInstanceAttribs(items[i].instance);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(j - i));
+        ++stats_.drawCalls;
+        stats_.triangles += m.indexCount / 3 * static_cast<int>(j - i);
+        i = j;
+    }
+}
+
+const Camera* FindCamera(const Scene& scene) {
+    const Camera* first = nullptr;
+    static const TagId mainTag = TagTable::Intern("MainCamera");
+    for (const Object* o : scene.Objects()) {
+        if (!o->ActiveInHierarchy()) continue;
+        const Camera* c = o->Get<Camera>();
+        if (!c || !c->enabled) continue;
+        if (o->tag == mainTag) return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
+void GlRenderer::DrawScene(const Scene& scene, const Camera& camera, int width, int height) {
+    const Mat4 view = camera.ViewMatrix();
+    const Mat4 proj = camera.ProjectionMatrix();
+    const Mat4 viewProj = proj * view;
+    const Vec3 camPos = camera.GetTransform().Position();
+    const Vec3 camForward = camera.GetTransform().Forward();
+    Frustum frustum;
+    frustum.From(viewProj);
+
+    const Light* light = nullptr;
+    for (const Object* o : scene.Objects()) {
+        if (!o->ActiveInHierarchy()) continue;
+        if (const Light* l = o->Get<Light>(); l && l->enabled) {
+            light = l;
+            break;
+        }
+    }
+    const Vec3 lightForward =
+        light ? glm::normalize(light->GetTransform().Forward()) : glm::normalize(Vec3(0.4f, -1, 0.5f));
+    const bool shadows = quality_.shadowMapSize > 0 && light && light->shadows && light->shadowStrength > 0;
+
+    // The light's box covers what the camera sees of the ground and of anything up to a few units above it,
+    // out to the shadow distance; its texels snap to a grid so shadows do not crawl as the camera moves.
+    Mat4 lightViewProj(1);
+    Frustum lightFrustum;
+    float texelWorld = 0.01f;
+    if (shadows) {
+        const Vec3 up = std::fabs(lightForward.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        const Mat4 lightView = glm::lookAtLH(Vec3(0), lightForward, up);
+        const Mat4 invViewProj = glm::inverse(viewProj);
+        Vec3 lo(1e30f), hi(-1e30f);
+        const float reach = light->shadowDistance;
+        for (int cx = -1; cx <= 1; cx += 2) {
+            for (int cy = -1; cy <= 1; cy += 2) {
+                const Vec4 nearH = invViewProj * Vec4(static_cast<float>(cx), static_cast<float>(cy), -1, 1);
+                const Vec4 farH = invViewProj * Vec4(static_cast<float>(cx), static_cast<float>(cy), 1, 1);
+                const Vec3 n = Vec3(nearH) / nearH.w, f = Vec3(farH) / farH.w;
+                const Vec3 dir = glm::normalize(f - n);
+                for (float planeY : {-0.5f, 3.0f}) {
+                    float t = reach;
+                    if (dir.y < -1e-3f) t = std::clamp((planeY - n.y) / dir.y, 0.0f, reach);
+                    const Vec3 p = Vec3(lightView * Vec4(n + dir * t, 1));
+                    lo = glm::min(lo, p);
+                    hi = glm::max(hi, p);
+                }
+            }
+        }
+        const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) + 1.0f);
+        texelWorld = extent / static_cast<float>(shadowSize_);
+        Vec2 centre = (Vec2(lo) + Vec2(hi)) * 0.5f;
+        centre = glm::floor(centre / texelWorld) * texelWorld;
+        const Mat4 lightProj =
+            glm::orthoLH_NO(centre.x - extent * 0.5f, centre.x + extent * 0.5f, centre.y - extent * 0.5f,
+                            centre.y + extent * 0.5f, lo.z - 30.0f, hi.z + 1.0f);
+        lightViewProj = lightProj * lightView;
+        lightFrustum.From(lightViewProj);
+    }
+
+    renderers_.clear();
+    scene.FindComponents<MeshRenderer>(renderers_);
+    emitters_.clear();
+    scene.FindComponents<ParticleEmitter>(emitters_);
+    instances_.clear();
+    opaque_.clear();
+    casters_.clear();
+    transparent_.clear();
+    particles_.clear();
+
+    auto addInstance = [&](const Model* model, const Mat4& world, const Color& tint, bool castShadows) {
+        const Vec3 centre = Vec3(world * Vec4((model->boundsMin + model->boundsMax) * 0.5f, 1));
+        const float scale = std::sqrt(
+            std::max({glm::dot(Vec3(world[0]), Vec3(world[0])), glm::dot(Vec3(world[1]), Vec3(world[1])),
+                      glm::dot(Vec3(world[2]), Vec3(world[2]))}));
+        const float radius = model->radius * scale;
+        const bool seen = frustum.Sphere(centre, radius);
+        const bool casts = shadows && castShadows && tint.a >= 0.999f && lightFrustum.Sphere(centre, radius);
+        if (!seen && !casts) return;
+        const int slot = MeshSlot(model);
+        const uint32_t index = static_cast<uint32_t>(instances_.size());
+        instances_.push_back({world, tint});
+        const float depth = glm::dot(centre - camPos, camForward);
+        if (seen) (tint.a < 0.999f ? transparent_ : opaque_).push_back({slot, index, depth});
+        if (casts) casters_.push_back({slot, index, depth});
+    };
+
+    for (MeshRenderer* r : renderers_) {
+        const Model* model = r->model.Get();
+        if (!r->enabled || !model || model->mesh.indices.empty() || r->color.a <= 0) continue;
+        addInstance(model, r->GetTransform().WorldMatrix(), r->color, r->castShadows);
+    }
+    for (ParticleEmitter* e : emitters_) {
+        if (!e->enabled) continue;
+        const Model* model = e->model.Get();
+        for (int i = 0; i < e->Count(); ++i) {
+            const Particle& p = e->Particles()[i];
+            const Color c = e->ColorOf(p);
+            const float s = e->SizeOf(p);
+            if (model) {
+                const Mat4 world = glm::scale(
+                    glm::rotate(glm::translate(Mat4(1), p.position), glm::radians(p.angle), p.axis), Vec3(s));
+                addInstance(model, world, Color(Vec3(c), 1), true);
+            } else if (frustum.Sphere(p.position, s)) {
+                particles_.push_back(
+                    {Vec4(p.position, s), c, Vec2(p.angle, e->blend == ParticleBlend::Additive ? 1 : 0)});
+            }
+        }
+    }
+    stats_.meshInstances = static_cast<int>(opaque_.size() + transparent_.size());
+    stats_.particles = static_cast<int>(particles_.size());
+
+    // Opaque and caster runs need their instances contiguous per mesh: re-lay the instance data in sorted
+    // order, copying each list's entries into place behind the unsorted originals.
+    auto bySlot = [](const DrawItem& a, const DrawItem& b) {
+        return a.slot != b.slot ? a.slot < b.slot : a.instance < b.instance;
+    };
+    std::sort(opaque_.begin(), opaque_.end(), bySlot);
+    std::sort(casters_.begin(), casters_.end(), bySlot);
+    std::sort(transparent_.begin(), transparent_.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    for (auto* list : {&opaque_, &casters_}) {
+        for (DrawItem& d : *list) {
+            instances_.push_back(instances_[d.instance]);
+            d.instance = static_cast<uint32_t>(instances_.size() - 1);
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t bytes = instances_.size() * sizeof(Instance);
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    // Orphaning the buffer lets the driver keep drawing last frame's data while this frame's is written.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+
+    // Shadow map.
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, shadowSize_, shadowSize_);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(depthProgram_);
+        glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE,
+                           glm::value_ptr(lightViewProj));
+        DrawGroups(casters_, depthProgram_);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // Main pass.
+    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFbo_ : frameFbo_);
+    glViewport(0, 0, width, height);
+    const Color bg = camera.background;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The camera's space is left-handed, so outward faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    const RenderEnvironment& env = GetRenderEnvironment();
+    glUseProgram(meshProgram_);
+    auto loc = [this](const char* n) { return glGetUniformLocation(meshProgram_, n); };
+    glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    // Soft edges of a fixed width in the world (about 4 cm), whatever the light box's size.
+    const float shadowRadius = std::clamp(0.04f / texelWorld, 1.0f, 6.0f);
+    // Receivers test the map from a point pushed off their surface by the filter's reach; a wide filter
+    // otherwise reads the surface's own depth at its taps and speckles it.
+    glUniform1f(loc("uNormalOffset"), texelWorld * (1.0f + shadowRadius) * 1.2f);
+    const Vec3 toLight = -lightForward;
+    glUniform3fv(loc("uLightDir"), 1, glm::value_ptr(toLight));
+    const Vec3 lightColor = light ? ToLinear(light->color) * light->intensity : Vec3(0.8f);
+    glUniform3fv(loc("uLightColor"), 1, glm::value_ptr(lightColor));
+    const Vec3 sky = ToLinear(env.ambientColor);
+    const Vec3 ground = sky * env.groundAmbient;
+    glUniform3fv(loc("uSky"), 1, glm::value_ptr(sky));
+    glUniform3fv(loc("uGround"), 1, glm::value_ptr(ground));
+    glUniform3fv(loc("uCameraPos"), 1, glm::value_ptr(camPos));
+    glUniform1i(loc("uShadowMap"), 0);
+    glUniform1f(loc("uShadowStrength"), shadows ? light->shadowStrength : 0.0f);
+    glUniform2f(loc("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_),
+                1.0f / static_cast<float>(shadowSize_));
+    glUniform1f(loc("uShadowRadius"), shadowRadius);
+    glUniform1i(loc("uShadows"), shadows ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    DrawGroups(opaque_, meshProgram_);
+
+    // Fading models: each lays down its depth first so only its nearest surface blends.
+    if (!transparent_.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        for (const DrawItem& d : transparent_) {
+            const GpuMesh& m = meshes_[static_cast<size_t>(d.slot)];
+            glBindVertexArray(m.vao);
+            SetInstanceAttribs(d.instance);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, 1);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, 1);
+            stats_.drawCalls += 2;
+            stats_.triangles += m.indexCount / 3;
+        }
+    }
+
+    if (!particles_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+        const size_t pbytes = particles_.size() * sizeof(ParticleInstance);
+        if (pbytes > particleCapacity_) particleCapacity_ = std::max(pbytes, particleCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(pbytes), particles_.data());
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(particleProgram_);
+        glUniformMatrix4fv(glGetUniformLocation(particleProgram_, "uViewProj"), 1, GL_FALSE,
+                           glm::value_ptr(viewProj));
+        const Vec3 right = camera.GetTransform().Right(), up = camera.GetTransform().Up();
+        glUniform3fv(glGetUniformLocation(particleProgram_, "uRight"), 1, glm::value_ptr(right));
+        glUniform3fv(glGetUniformLocation(particleProgram_, "uUp"), 1, glm::value_ptr(up));
+        glBindVertexArray(particleVao_);
+        glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(particles_.size()));
+        ++stats_.drawCalls;
+        glDepthMask(GL_TRUE);
+    }
+    glBindVertexArray(0);
+
+    if (samples_ > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+}
+
+void GlRenderer::DrawUi(const UiBatch& batch, int width, int height) {
+    if (batch.indices.empty()) return;
+    const Image& atlas = Sprites().Atlas();
+    if (spriteRevision_ != Sprites().Revision()) {
+        spriteRevision_ = Sprites().Revision();
+        glBindTexture(GL_TEXTURE_2D, spriteTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     atlas.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    Fonts& fonts = GetFonts();
+    if (fonts.Available() && fontRevision_ != fonts.Revision()) {
+        fontRevision_ = fonts.Revision();
+        glBindTexture(GL_TEXTURE_2D, fontTex_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Fonts::kAtlasWidth, Fonts::kAtlasHeight, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, fonts.Atlas().data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProgram_);
+    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(width),
+                static_cast<float>(height));
+    glUniform1i(glGetUniformLocation(uiProgram_, "uSprites"), 0);
+    glUniform1i(glGetUniformLocation(uiProgram_, "uFont"), 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, spriteTex_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, fontTex_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const size_t vbytes = batch.vertices.size() * sizeof(UiVertex);
+    if (vbytes > uiVertexCapacity_) uiVertexCapacity_ = std::max(vbytes, uiVertexCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertexCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), batch.vertices.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    const size_t ibytes = batch.indices.size() * sizeof(uint32_t);
+    if (ibytes > uiIndexCapacity_) uiIndexCapacity_ = std::max(ibytes, uiIndexCapacity_ * 2);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiIndexCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), batch.indices.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Present(int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Render(const Scene& scene, int width, int height) {
+    stats_ = RenderStats{};
+    if (width <= 0 || height <= 0) return;
+    EnsureTargets(width, height);
+    frameW_ = width;
+    frameH_ = height;
+    haveFrame_ = true;
+    if (const Camera* camera = FindCamera(scene)) {
+        DrawScene(scene, *camera, width, height);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        glViewport(0, 0, width, height);
+        glClearColor(0.08f, 0.09f, 0.12f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    ui_.Clear();
+    BuildUiBatch(scene, ui_);
+    DrawUi(ui_, width, height);
+}
+
+void GlRenderer::Overlay(int width, int height) {
+    if (width <= 0 || height <= 0 || !haveFrame_) return;
+    ui_.Clear();
+    for (const OverlayLabel& l : Overlay::Labels()) {
+        TextStyle style;
+        style.size = l.fontSize;
+        style.color = l.color;
+        style.alignment = l.alignment;
+        style.wrap = false;
+        // Overlay positions count from the top; the text layout's y runs up from the bottom.
+        const Vec2 min(l.topLeft.x, static_cast<float>(height) - l.topLeft.y - l.size.y);
+        AppendText(l.text, style, min, min + l.size, glm::mat3(1), ui_);
+    }
+    DrawUi(ui_, width, height);
+    Present(width, height);
+}
+
+bool GlRenderer::ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) {
+    if (!haveFrame_) return false;
+    rgba->resize(static_cast<size_t>(frameW_ * frameH_ * 4));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, frameW_, frameH_, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL's first row is the bottom one; images list the top row first.
+    const size_t row = static_cast<size_t>(frameW_ * 4);
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < frameH_ / 2; ++y) {
+        uint8_t* a = rgba->data() + static_cast<size_t>(y) * row;
+        uint8_t* b = rgba->data() + static_cast<size_t>(frameH_ - 1 - y) * row;
+        std::copy_n(a, row, tmp.data());
+        std::copy_n(b, row, a);
+        std::copy_n(tmp.data(), row, b);
+    }
+    for (size_t i = 3; i < rgba->size(); i += 4)
+        (*rgba)[i] = 255;
+    *width = frameW_;
+    *height = frameH_;
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> CreateGlRenderer(const RenderQuality& quality, std::string* error) {
+    auto r = std::make_unique<GlRenderer>(quality);
+    if (!r->Init(error)) return nullptr;
+    return r;
+}
+
+}  // namespace bg

@@ -1,0 +1,456 @@
+#include "platform/sprite.h"
+
+#include "platform/key_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace bg {
+
+struct SpriteLayer {
+    enum class Shape { RoundRect, Circle, Ring, Arc, Line, Polygon };
+    Shape shape = Shape::RoundRect;
+    Vec4 rect{0, 0, 0, 0};
+    Vec2 center{0, 0};
+    float radius = 0;
+    float width = 0;
+    float from = 0, to = 360;                 // arc, degrees counter-clockwise from +x
+    std::vector<std::vector<Vec2>> contours;  // polygons (even-odd) or the line's points
+    float round = 0;
+    Vec4 color{1, 1, 1, 1};
+    Vec4 colorBottom{1, 1, 1, 1};
+    bool gradient = false;
+    float outline = 0;
+    Vec4 outlineColor{0, 0, 0, 1};
+    bool shadow = false;
+    Vec2 shadowOffset{0, -4};
+    float shadowBlur = 4;
+    Vec4 shadowColor{0, 0, 0, 0.3f};
+    bool cut = false;
+
+    // Signed distance in reference pixels, negative inside.
+    float Distance(Vec2 p) const;
+};
+
+namespace {
+
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(p - (a + ab * t));
+}
+
+std::vector<Vec2> CirclePoints(Vec2 c, float r, int n, float phase = 0) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i < n; ++i) {
+        const float a = phase + 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
+        pts.push_back(c + r * Vec2(std::cos(a), std::sin(a)));
+    }
+    return pts;
+}
+
+bool ReadFile(const std::filesystem::path& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    *out = s.str();
+    return true;
+}
+
+bool ParseLayer(const Json& j, const std::string& path, const Sprite& sprite, SpriteLayer* L,
+                std::string* error) {
+    if (!j.is_object()) {
+        *error = path + ": expected an object, got " + JsonKind(j);
+        return false;
+    }
+    KeyReader r(j, path);
+    std::string shape;
+    r.Text("shape", &shape);
+    r.Colour("color", &L->color);
+    L->gradient = r.Has("colorBottom");
+    r.Colour("colorBottom", &L->colorBottom);
+    r.Number("outline", &L->outline, 0);
+    r.Colour("outlineColor", &L->outlineColor);
+    r.Flag("cut", &L->cut);
+    if (const Json* sh = r.Object("shadow")) {
+        KeyReader s(*sh, path + ".shadow");
+        L->shadow = true;
+        s.Floats<2>("offset", &L->shadowOffset.x);
+        s.Number("blur", &L->shadowBlur, 0);
+        s.Colour("color", &L->shadowColor);
+        if (!s.Finish("a shadow")) {
+            *error = s.error;
+            return false;
+        }
+    }
+    const Vec2 middle = sprite.size * 0.5f;
+    L->center = middle;
+    if (shape == "roundrect") {
+        L->shape = SpriteLayer::Shape::RoundRect;
+        L->rect = {0, 0, sprite.size.x, sprite.size.y};
+        r.Floats<4>("rect", &L->rect.x);
+        r.Number("radius", &L->radius, 0);
+    } else if (shape == "circle" || shape == "ring" || shape == "arc") {
+        L->shape = shape == "circle" ? SpriteLayer::Shape::Circle
+                                     : (shape == "ring" ? SpriteLayer::Shape::Ring : SpriteLayer::Shape::Arc);
+        L->radius = std::min(middle.x, middle.y);
+        r.Floats<2>("center", &L->center.x);
+        r.Number("radius", &L->radius, 0, true);
+        if (shape != "circle") {
+            L->width = 4;
+            r.Number("width", &L->width, 0, true);
+        }
+        if (shape == "arc") {
+            r.Number("from", &L->from, -3600);
+            r.Number("to", &L->to, -3600);
+        }
+    } else if (shape == "line") {
+        L->shape = SpriteLayer::Shape::Line;
+        L->contours.emplace_back();
+        r.Points("points", &L->contours.back(), 2);
+        L->width = 4;
+        r.Number("width", &L->width, 0, true);
+    } else if (shape == "polygon") {
+        L->shape = SpriteLayer::Shape::Polygon;
+        if (r.Has("contours")) {
+            const Json& cs = j["contours"];
+            r.Points("points", nullptr, 3, false);
+            if (!cs.is_array() || cs.empty()) {
+                *error = path + ".contours: expected an array of outlines";
+                return false;
+            }
+            for (size_t i = 0; i < cs.size(); ++i) {
+                KeyReader c(Json::object({{"points", cs[i]}}), path + ".contours[" + std::to_string(i) + "]");
+                L->contours.emplace_back();
+                if (!c.Points("points", &L->contours.back())) {
+                    *error = c.error;
+                    return false;
+                }
+            }
+            r.Mark("contours");
+        } else {
+            L->contours.emplace_back();
+            r.Points("points", &L->contours.back());
+        }
+        r.Number("round", &L->round, 0);
+    } else if (shape == "star") {
+        L->shape = SpriteLayer::Shape::Polygon;
+        int tips = 5;
+        float outer = std::min(middle.x, middle.y), inner = -1, rotation = 90;
+        r.Floats<2>("center", &L->center.x);
+        r.Whole("tips", &tips, 3, 32);
+        r.Number("outer", &outer, 0, true);
+        r.Number("inner", &inner, 0, true);
+        r.Number("rotation", &rotation, -3600);
+        r.Number("round", &L->round, 0);
+        if (inner < 0) inner = outer * 0.45f;
+        std::vector<Vec2> pts;
+        for (int i = 0; i < tips * 2; ++i) {
+            const float a = glm::radians(rotation) + kPi * static_cast<float>(i) / static_cast<float>(tips);
+            pts.push_back(L->center + (i % 2 ? inner : outer) * Vec2(std::cos(a), std::sin(a)));
+        }
+        L->contours.push_back(pts);
+    } else if (shape == "gear") {
+        L->shape = SpriteLayer::Shape::Polygon;
+        int teeth = 8;
+        float outer = std::min(middle.x, middle.y), inner = -1, hole = 0;
+        r.Floats<2>("center", &L->center.x);
+        r.Whole("teeth", &teeth, 3, 64);
+        r.Number("outer", &outer, 0, true);
+        r.Number("inner", &inner, 0, true);
+        r.Number("hole", &hole, 0);
+        r.Number("round", &L->round, 0);
+        if (inner < 0) inner = outer * 0.75f;
+        std::vector<Vec2> pts;
+        // Each tooth: a flat top over 40% of its pitch with slanted flanks.
+        for (int t = 0; t < teeth; ++t) {
+            const float pitch = 2 * kPi / static_cast<float>(teeth);
+            const float a = pitch * static_cast<float>(t);
+            const float f[4] = {0.0f, 0.15f, 0.55f, 0.70f};
+            const float rr[4] = {inner, outer, outer, inner};
+            for (int k = 0; k < 4; ++k)
+                pts.push_back(L->center +
+                              rr[k] * Vec2(std::cos(a + f[k] * pitch), std::sin(a + f[k] * pitch)));
+        }
+        L->contours.push_back(pts);
+        if (hole > 0) L->contours.push_back(CirclePoints(L->center, hole, 32));
+    } else if (!shape.empty()) {
+        r.Fail("shape",
+               "unknown shape \"" + shape + "\" (roundrect, circle, ring, arc, line, polygon, star or gear)");
+    }
+    if (!r.Finish("a " + shape + " layer")) {
+        *error = r.error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+float SpriteLayer::Distance(Vec2 p) const {
+    switch (shape) {
+        case Shape::RoundRect: {
+            const Vec2 c((rect.x + rect.z) * 0.5f, (rect.y + rect.w) * 0.5f);
+            const Vec2 half(std::fabs(rect.z - rect.x) * 0.5f, std::fabs(rect.w - rect.y) * 0.5f);
+            const float r = std::min({radius, half.x, half.y});
+            const Vec2 q = glm::abs(p - c) - (half - Vec2(r));
+            return glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+        }
+        case Shape::Circle:
+            return glm::length(p - center) - radius;
+        case Shape::Ring:
+            return std::fabs(glm::length(p - center) - radius) - width * 0.5f;
+        case Shape::Arc: {
+            const Vec2 d = p - center;
+            float a = glm::degrees(std::atan2(d.y, d.x));
+            const float lo = std::min(from, to), hi = std::max(from, to);
+            while (a < lo)
+                a += 360;
+            while (a > lo + 360)
+                a -= 360;
+            if (a <= hi) return std::fabs(glm::length(d) - radius) - width * 0.5f;
+            const Vec2 e0 = center + radius * Vec2(std::cos(glm::radians(lo)), std::sin(glm::radians(lo)));
+            const Vec2 e1 = center + radius * Vec2(std::cos(glm::radians(hi)), std::sin(glm::radians(hi)));
+            return std::min(glm::length(p - e0), glm::length(p - e1)) - width * 0.5f;
+        }
+        case Shape::Line: {
+            float d = 1e30f;
+            const auto& pts = contours.front();
+            for (size_t i = 0; i + 1 < pts.size(); ++i)
+                d = std::min(d, SegmentDistance(p, pts[i], pts[i + 1]));
+            return d - width * 0.5f;
+        }
+        case Shape::Polygon: {
+            float d = 1e30f;
+            bool inside = false;
+            for (const auto& c : contours) {
+                for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
+                    d = std::min(d, SegmentDistance(p, c[j], c[i]));
+                    if ((c[i].y > p.y) != (c[j].y > p.y) &&
+                        p.x < (c[j].x - c[i].x) * (p.y - c[i].y) / (c[j].y - c[i].y) + c[i].x)
+                        inside = !inside;
+                }
+            }
+            return (inside ? -d : d) - round;
+        }
+    }
+    return 1e30f;
+}
+
+Image RasteriseSprite(const Sprite& sprite) {
+    Image img;
+    const float res = sprite.resolution;
+    img.width = std::max(1, static_cast<int>(std::ceil(sprite.size.x * res)));
+    img.height = std::max(1, static_cast<int>(std::ceil(sprite.size.y * res)));
+    std::vector<Vec4> acc(static_cast<size_t>(img.width * img.height), Vec4(0));
+    // Coverage of a distance in reference pixels, antialiased over one atlas pixel.
+    auto cover = [res](float d) { return std::clamp(0.5f - d * res, 0.0f, 1.0f); };
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const Vec2 p((static_cast<float>(x) + 0.5f) / res, (static_cast<float>(y) + 0.5f) / res);
+            Vec4& dst = acc[static_cast<size_t>(y * img.width + x)];
+            for (const auto& L : sprite.layers) {
+                if (L->shadow && !L->cut) {
+                    const float ds = L->Distance(p - L->shadowOffset);
+                    const float b = std::max(L->shadowBlur, 0.5f / res);
+                    const float t = std::clamp((b - ds) / (2 * b), 0.0f, 1.0f);
+                    const float a = L->shadowColor.a * t * t * (3 - 2 * t);
+                    dst = Vec4(Vec3(L->shadowColor) * a, a) + dst * (1 - a);
+                }
+                const float d = L->Distance(p);
+                const float all = cover(d);
+                if (L->cut) {
+                    dst *= 1 - all;
+                    continue;
+                }
+                if (all <= 0) continue;
+                const float inner = L->outline > 0 ? std::min(all, cover(d + L->outline)) : all;
+                Vec4 fill = L->color;
+                if (L->gradient)
+                    fill = glm::mix(L->colorBottom, L->color, std::clamp(p.y / sprite.size.y, 0.0f, 1.0f));
+                const Vec4 ring = L->outlineColor;
+                Vec4 src(Vec3(fill) * fill.a * inner + Vec3(ring) * ring.a * (all - inner),
+                         fill.a * inner + ring.a * (all - inner));
+                dst = src + dst * (1 - src.a);
+            }
+        }
+    }
+    img.rgba.resize(acc.size() * 4);
+    for (size_t i = 0; i < acc.size(); ++i) {
+        for (int k = 0; k < 4; ++k)
+            img.rgba[i * 4 + static_cast<size_t>(k)] =
+                static_cast<uint8_t>(std::lround(std::clamp(acc[i][k], 0.0f, 1.0f) * 255.0f));
+    }
+    return img;
+}
+
+bool SpriteLibrary::Add(const std::string& name, const Json& j, std::string* error) {
+    auto sprite = std::make_unique<Sprite>();
+    sprite->name = name;
+    if (!j.is_object()) {
+        *error = "expected an object with \"size\" and \"layers\"";
+        return false;
+    }
+    KeyReader r(j, "");
+    if (!r.Has("size")) {
+        *error = "size: missing ([width, height] in reference pixels)";
+        return false;
+    }
+    r.Floats<2>("size", &sprite->size.x);
+    r.Floats<4>("border", &sprite->border.x);
+    r.Number("resolution", &sprite->resolution, 0.25f);
+    std::string comment;
+    if (r.Has("comment")) r.Text("comment", &comment);
+    const Json* layers = nullptr;
+    if (auto it = j.find("layers"); it != j.end()) layers = &*it;
+    if (!r.error.empty()) {
+        *error = r.error;
+        return false;
+    }
+    if (sprite->size.x <= 0 || sprite->size.y <= 0 || sprite->size.x > 1024 || sprite->size.y > 1024) {
+        *error = "size: expected a width and height from 1 to 1024";
+        return false;
+    }
+    if (!layers || !layers->is_array() || layers->empty()) {
+        *error = "layers: expected a non-empty array of layers";
+        return false;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        if (k != "size" && k != "border" && k != "resolution" && k != "layers" && k != "comment") {
+            *error = k + ": unknown field (a sprite takes size, border, resolution, layers and comment)";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < layers->size(); ++i) {
+        auto layer = std::make_shared<SpriteLayer>();
+        if (!ParseLayer((*layers)[i], "layers[" + std::to_string(i) + "]", *sprite, layer.get(), error))
+            return false;
+        sprite->layers.push_back(std::move(layer));
+    }
+    sprites_[name] = std::move(sprite);
+    ++revision_;
+    return true;
+}
+
+bool SpriteLibrary::LoadDir(const std::filesystem::path& dir, std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return true;
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::end(it); it.increment(ec)) {
+        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        const std::string label = "sprites/" + std::filesystem::relative(f, dir).generic_string();
+        const std::string name = f.stem().string();
+        if (sprites_.count(name)) {
+            *error = label + ": a sprite named \"" + name + "\" is already loaded from another file";
+            return false;
+        }
+        std::string text;
+        if (!ReadFile(f, &text)) {
+            *error = label + ": cannot read the file";
+            return false;
+        }
+        Json j;
+        try {
+            j = Json::parse(text);
+        } catch (const Json::parse_error& e) {
+            std::string what = e.what();
+            if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
+            *error = label + ": malformed JSON: " + what;
+            return false;
+        }
+        std::string why;
+        if (!Add(name, j, &why)) {
+            *error = label + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+const Sprite* SpriteLibrary::Find(std::string_view name) const {
+    auto it = sprites_.find(name);
+    return it == sprites_.end() ? nullptr : it->second.get();
+}
+
+void SpriteLibrary::Clear() {
+    sprites_.clear();
+    ++revision_;
+}
+
+const Image& SpriteLibrary::Atlas() {
+    if (atlasRevision_ == revision_) return atlas_;
+    atlasRevision_ = revision_;
+    std::vector<std::pair<Sprite*, Image>> images;
+    for (auto& [name, s] : sprites_)
+        images.emplace_back(s.get(), RasteriseSprite(*s));
+    // Shelves, tallest first; two pixels of clear space keep filtering from bleeding between sprites.
+    std::sort(images.begin(), images.end(),
+              [](const auto& a, const auto& b) { return a.second.height > b.second.height; });
+    const int pad = 2;
+    int width = 1024;
+    for (const auto& [s, img] : images)
+        width = std::max(width, img.width + 2 * pad);
+    int x = pad, y = pad, shelf = 0;
+    std::vector<glm::ivec2> places;
+    for (const auto& [s, img] : images) {
+        if (x + img.width + pad > width) {
+            x = pad;
+            y += shelf + pad;
+            shelf = 0;
+        }
+        places.emplace_back(x, y);
+        x += img.width + pad;
+        shelf = std::max(shelf, img.height);
+    }
+    int height = 64;
+    while (height < y + shelf + pad)
+        height *= 2;
+    atlas_.width = width;
+    atlas_.height = height;
+    atlas_.rgba.assign(static_cast<size_t>(width * height * 4), 0);
+    // The top-right corner holds a white texel for plain colour quads.
+    for (int k = 0; k < 4; ++k)
+        atlas_.rgba[static_cast<size_t>(((height - 1) * width + width - 1) * 4 + k)] = 255;
+    for (size_t i = 0; i < images.size(); ++i) {
+        const Image& img = images[i].second;
+        const glm::ivec2 at = places[i];
+        for (int row = 0; row < img.height; ++row) {
+            std::copy_n(&img.rgba[static_cast<size_t>(row * img.width * 4)], img.width * 4,
+                        &atlas_.rgba[static_cast<size_t>(((at.y + row) * width + at.x) * 4)]);
+        }
+        images[i].first->uv = {static_cast<float>(at.x) / static_cast<float>(width),
+                               static_cast<float>(at.y) / static_cast<float>(height),
+                               static_cast<float>(at.x + img.width) / static_cast<float>(width),
+                               static_cast<float>(at.y + img.height) / static_cast<float>(height)};
+    }
+    return atlas_;
+}
+
+SpriteLibrary& Sprites() {
+    static SpriteLibrary library;
+    return library;
+}
+
+bool FieldTraits<SpriteRef>::Load(const Json& j, SpriteRef& v, LoadContext& ctx) {
+    if (j.is_null()) {
+        v = SpriteRef{};
+        return true;
+    }
+    if (!j.is_string()) return ctx.Fail("expected a sprite name or null, got " + JsonKind(j));
+    const std::string name = j.get<std::string>();
+    if (Sprites().All().empty()) return true;
+    v.sprite = Sprites().Find(name);
+    if (!v.sprite) return ctx.Fail("no sprite named \"" + name + "\" in sprites/");
+    return true;
+}
+
+}  // namespace bg

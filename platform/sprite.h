@@ -1,0 +1,86 @@
+#pragma once
+
+// Sprites as content: content/sprites/**/*.json, each a stack of vector layers (rounded rectangles,
+// circles, rings, arcs, lines, polygons, stars, gears) with fill, outline and drop shadow, drawn into
+// one texture atlas the first time the renderer needs it.
+//
+//   { "size": [96, 96], "border": [36, 36, 36, 36],
+//     "layers": [ { "shape": "roundrect", "rect": [6, 10, 90, 90], "radius": 24,
+//                   "color": [1, 1, 1], "colorBottom": [0.9, 0.9, 0.95],
+//                   "outline": 5, "outlineColor": [0.2, 0.2, 0.3],
+//                   "shadow": { "offset": [0, -6], "blur": 6, "color": [0, 0, 0, 0.35] } } ] }
+//
+// Coordinates are reference pixels (the 720 x 1280 canvas) with the origin at the bottom-left. "border"
+// (left, bottom, right, top) marks the corners a sliced image keeps unstretched. A layer with "cut"
+// erases what lies under it (holes).
+
+#include "platform/fields.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bg {
+
+struct SpriteLayer;
+
+struct Sprite {
+    std::string name;
+    Vec2 size{0, 0};          // reference pixels
+    Vec4 border{0, 0, 0, 0};  // left, bottom, right, top, reference pixels
+    float resolution = 2;     // atlas pixels per reference pixel
+    // Where it landed in the atlas (texture coordinates, v = 0 at the atlas' first row); set by Atlas().
+    Vec4 uv{0, 0, 0, 0};
+    std::vector<std::shared_ptr<const SpriteLayer>> layers;
+};
+
+// An RGBA image with premultiplied alpha, first row at the bottom of the sprite.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Draws a sprite's layers at its resolution.
+Image RasteriseSprite(const Sprite& sprite);
+
+class SpriteLibrary {
+public:
+    bool LoadDir(const std::filesystem::path& dir, std::string* error);
+    bool Add(const std::string& name, const Json& j, std::string* error);
+    const Sprite* Find(std::string_view name) const;
+    const std::map<std::string, std::unique_ptr<Sprite>, std::less<>>& All() const { return sprites_; }
+    void Clear();
+
+    // Rasterises every sprite into one atlas on first use (and after the set changes).
+    const Image& Atlas();
+    int Revision() const { return revision_; }
+
+private:
+    std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites_;
+    Image atlas_;
+    int atlasRevision_ = -1;
+    int revision_ = 0;
+};
+
+SpriteLibrary& Sprites();
+
+// A sprite named in content; null draws a plain colour.
+struct SpriteRef {
+    const Sprite* sprite = nullptr;
+    const Sprite* Get() const { return sprite; }
+    explicit operator bool() const { return sprite != nullptr; }
+};
+
+template <>
+struct FieldTraits<SpriteRef> {
+    static constexpr const char* kName = "sprite";
+    static bool Load(const Json& j, SpriteRef& v, LoadContext& ctx);
+    static Json Dump(const SpriteRef& v) { return v.sprite ? Json(v.sprite->name) : Json(nullptr); }
+    static void Remap(SpriteRef&, const RefMap&) {}
+};
+
+}  // namespace bg

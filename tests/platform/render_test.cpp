@@ -1,0 +1,176 @@
+#include "platform/render.h"
+#include "platform/frontend.h"
+#include "platform/input.h"
+#include "platform/particles.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using bg::Json;
+
+// A window through the offscreen video driver; the tests skip when no GL context can be had.
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        bg::FrontendOptions options;
+        options.width = 240;
+        options.height = 320;
+        std::string error;
+        frontend = bg::Frontend::Create(options, &error);
+        if (!frontend) GTEST_SKIP() << "no OpenGL context: " << error;
+        bg::Models().Clear();
+        Add("Ground",
+            R"({"parts":[{"shape":"box","size":[14,0.2,14],"position":[0,-0.1,0],"color":"#a0c080"}]})");
+        Add("Block", R"({"parts":[{"shape":"roundbox","size":[1,1,1],"radius":0.05,"position":[0,0.5,0],
+                          "color":"#e03020"}]})");
+        scene.MakeCurrent();
+        Object* cam = scene.CreateObject("Camera");
+        cam->GetTransform().localPosition = {0, 8, -4.6f};
+        cam->GetTransform().localEulerAngles = {60, 0, 0};
+        camera = cam->Add<bg::Camera>();
+        camera->fieldOfView = 40;
+        Object* sun = scene.CreateObject("Sun");
+        // From the upper left of the screen: the shadow falls towards +x and -z.
+        sun->GetTransform().localEulerAngles = {50, 135, 0};
+        light = sun->Add<bg::Light>();
+        light->shadowStrength = 1;
+        Show("Ground", {0, 0, 0});
+        block = Show("Block", {0, 0, 0});
+        frontend->Attach(scene);
+    }
+    void TearDown() override { bg::Models().Clear(); }
+
+    using Object = bg::Object;
+    void Add(const std::string& name, const std::string& json) {
+        std::string error;
+        ASSERT_TRUE(bg::Models().Add(name, Json::parse(json), &error)) << error;
+    }
+    bg::MeshRenderer* Show(const std::string& model, bg::Vec3 at) {
+        Object* o = scene.CreateObject(model);
+        o->GetTransform().localPosition = at;
+        auto* r = o->Add<bg::MeshRenderer>();
+        EXPECT_TRUE(r->SetModel(model));
+        return r;
+    }
+    void Frame() {
+        bg::GameInput().BeginFrame();
+        ASSERT_TRUE(frontend->PumpEvents(bg::GameInput()));
+        scene.RunFrame(1.0 / 60.0);
+        frontend->Present();
+        ASSERT_TRUE(frontend->GetRenderer().ReadPixels(&pixels, &width, &height));
+        if (const char* dump = std::getenv("BLASTGRID_RENDER_TEST_PNG")) frontend->Screenshot(dump);
+    }
+    // The colour at a world point as drawn, 0 to 1.
+    bg::Vec3 At(bg::Vec3 world) const {
+        const bg::Vec3 s = camera->WorldToScreenPoint(world);
+        const int x = static_cast<int>(s.x), y = height - 1 - static_cast<int>(s.y);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < width && y < height) << "off screen: " << x << ", " << y;
+        const size_t i =
+            static_cast<size_t>((std::clamp(y, 0, height - 1) * width + std::clamp(x, 0, width - 1)) * 4);
+        return bg::Vec3(pixels[i], pixels[i + 1], pixels[i + 2]) / 255.0f;
+    }
+    static float Luma(bg::Vec3 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+    std::unique_ptr<bg::Frontend> frontend;
+    bg::Scene scene;
+    bg::Camera* camera = nullptr;
+    bg::Light* light = nullptr;
+    bg::MeshRenderer* block = nullptr;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+TEST_F(RenderTest, BlockShowsItsColourAndCastsAShadowAwayFromTheLight) {
+    Frame();
+    EXPECT_EQ(width, 240);
+    EXPECT_EQ(height, 320);
+    const bg::Vec3 top = At({0, 1, 0});
+    EXPECT_GT(top.r, 0.6f);
+    EXPECT_LT(top.g, 0.4f);
+    EXPECT_LT(top.b, 0.4f);
+    const bg::Vec3 shadowed = At({0.8f, 0, -0.8f});
+    const bg::Vec3 lit = At({-1.2f, 0, 1.2f});
+    const bg::Vec3 litOtherSide = At({1.6f, 0, 1.2f});
+    EXPECT_LT(Luma(shadowed), Luma(lit) * 0.8f);
+    EXPECT_NEAR(Luma(lit), Luma(litOtherSide), 0.03f);
+    // The ground's own colour family survives the lighting.
+    EXPECT_GT(lit.g, lit.r);
+    EXPECT_GT(frontend->GetRenderer().Stats().drawCalls, 0);
+}
+
+TEST_F(RenderTest, HiddenAndFadedRenderersAndSwappedModels) {
+    const bg::Vec3 ground = [&] {
+        block->enabled = false;
+        Frame();
+        return At({0, 0, 0});
+    }();
+    EXPECT_GT(ground.g, ground.r) << "a disabled renderer draws nothing";
+
+    block->enabled = true;
+    block->color = {1, 1, 1, 0.5f};
+    Frame();
+    const bg::Vec3 half = At({0, 1, 0});
+    EXPECT_GT(half.r, ground.r + 0.1f) << "a faded block still shows";
+    EXPECT_GT(half.g, 0.35f) << "and the ground shows through it";
+
+    Add("Blue", R"({"parts":[{"shape":"box","size":[1,1,1],"position":[0,0.5,0],"color":"#2040e0"}]})");
+    block->color = {1, 1, 1, 1};
+    EXPECT_FALSE(block->SetModel("NoSuchModel"));
+    ASSERT_TRUE(block->SetModel("Blue"));
+    Frame();
+    const bg::Vec3 blue = At({0, 1, 0});
+    EXPECT_GT(blue.b, blue.r + 0.3f);
+}
+
+TEST_F(RenderTest, UiDrawsOverTheSceneAndAmbientTintsTheShadows) {
+    Frame();
+    const float before = Luma(At({0.8f, 0, -0.8f}));
+    bg::GetRenderEnvironment().ambientColor = {0.2f, 0.2f, 0.2f, 1};
+    Object* canvas = scene.CreateObject("Canvas");
+    canvas->Add<bg::UiCanvas>();
+    Object* panel = scene.CreateObject("Panel", canvas);
+    auto* rect = panel->Add<bg::UiRect>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 0};
+    rect->pivot = {0.5f, 0};
+    rect->sizeDelta = {0, 200};
+    panel->Add<bg::UiImage>()->color = {0, 0, 1, 1};
+    Frame();
+    EXPECT_LT(Luma(At({0.8f, 0, -0.8f})), before - 0.05f) << "less ambient, darker shadow";
+    // The bottom 200 of 1280 reference pixels is blue.
+    const size_t bottom = static_cast<size_t>(((height - 5) * width + width / 2) * 4);
+    EXPECT_EQ(pixels[bottom + 2], 255);
+    EXPECT_EQ(pixels[bottom + 0], 0);
+    bg::GetRenderEnvironment() = bg::RenderEnvironment{};
+}
+
+TEST_F(RenderTest, ParticlesDrawAndCountAsOneCall) {
+    Frame();
+    const int before = frontend->GetRenderer().Stats().drawCalls;
+    Object* fx = scene.CreateObject("Sparks");
+    fx->GetTransform().localPosition = {-2, 1, 1};
+    auto* e = fx->Add<bg::ParticleEmitter>();
+    e->Stop(true);  // it played its default burst on activation
+    e->burst = 20;
+    e->speed = {0, 0};
+    e->lifetime = {5, 5};
+    e->startColor = e->endColor = {1, 1, 0, 1};
+    e->size = {0.6f, 0.6f};
+    e->Play();
+    Frame();
+    EXPECT_EQ(frontend->GetRenderer().Stats().drawCalls, before + 1);
+    EXPECT_EQ(frontend->GetRenderer().Stats().particles, 20);
+    const bg::Vec3 c = At({-2, 1, 1});
+    EXPECT_GT(c.r, 0.8f);
+    EXPECT_LT(c.b, 0.5f);
+}
+
+}  // namespace
