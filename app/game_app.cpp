@@ -6,10 +6,12 @@
 #include "platform/audio_source.h"
 #include "platform/content.h"
 #include "platform/files.h"
+#include "platform/frontend.h"
 #include "platform/dump.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 
 #include <cstdio>
 #include <fstream>
@@ -70,6 +72,11 @@ int Run(const Options& options) {
         return 1;
     }
     bg::SetCurrentClipLibrary(&clips);
+    // Models and sprites next, for the same reason.
+    if (!bg::LoadRenderContent(contentDir.string(), &error)) {
+        std::fprintf(stderr, "content: %s\n", error.c_str());
+        return 1;
+    }
     bg::Content content;
     if (!content.Load(contentDir, &error) || !CheckRoots(content, &error)) {
         std::fprintf(stderr, "content: %s\n", error.c_str());
@@ -102,21 +109,35 @@ int Run(const Options& options) {
     }
 
     bg::Input& input = bg::GameInput();
-    input.screenSize = {options.width ? options.width : 720, options.height ? options.height : 1280};
+    bg::FrontendOptions view;
+    view.headless = options.headless;
+    view.width = options.width ? options.width : (options.headless ? 720 : 540);
+    view.height = options.height ? options.height : (options.headless ? 1280 : 960);
+    std::unique_ptr<bg::Frontend> frontend = bg::Frontend::Create(view, &error);
+    if (!frontend) {
+        std::fprintf(stderr, "window: %s\n", error.c_str());
+        return 1;
+    }
+    frontend->onPause = [&audio](bool paused) { audio->SetPaused(paused); };
 
     bg::Scene scene;
     scene.MakeCurrent();
     scene.SetPrototype(content.SceneRoots());
     scene.Load();
+    frontend->Attach(scene);
 
-    const double dt = options.fixedDt.value_or(1.0 / 60.0);
     size_t next = 0;
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         input.BeginFrame();
+        if (!frontend->PumpEvents(input)) break;
         while (next < timeline.size() && timeline[next].frame <= frame) input.Apply(timeline[next++]);
-        scene.RunFrame(dt);
+        bg::ProcessUiInput(scene, input);
+        scene.RunFrame(frontend->FrameSeconds(options.fixedDt));
         audio->Update(bg::GameTime().deltaTime);
+        frontend->Present();
     }
+    if (options.screenshot && !frontend->Screenshot(*options.screenshot)) return 1;
+    if (options.stats) frontend->PrintStats(stdout);
 
     if (options.dumpScene) {
         std::ofstream out(*options.dumpScene, std::ios::binary);
