@@ -15,6 +15,85 @@ namespace {
 
 using bg::Json;
 
+// ---- Without a window ----------------------------------------------------------------------------
+
+TEST(ParticleEmitter, BurstsStreamsAndTheFixedPool) {
+    bg::Scene scene;
+    scene.MakeCurrent();
+    bg::Object* o = scene.CreateObject("Fx");
+    auto* e = o->Add<bg::ParticleEmitter>();
+    EXPECT_TRUE(e->IsPlaying()) << "plays on activation by default";
+    EXPECT_EQ(e->Count(), 10);
+    e->Stop(true);
+    e->burst = 0;
+    e->rate = 20;
+    e->duration = 1;
+    e->lifetime = {10, 10};
+    e->Play();
+    for (int i = 0; i < 60; ++i)
+        e->Simulate(0.02f);
+    EXPECT_FALSE(e->IsPlaying()) << "a cycle ends after its duration";
+    EXPECT_NEAR(e->Count(), 20, 1);
+    e->Emit(1000);
+    EXPECT_EQ(e->Count(), e->maxParticles) << "the pool never grows";
+    e->Stop(true);
+    e->burst = 5;
+    e->rate = 0;
+    e->lifetime = {0.5f, 0.5f};
+    e->gravity = 10;
+    e->speed = {0, 0};
+    e->Play();
+    e->Simulate(0.25f);
+    EXPECT_LT(e->Particles()[0].position.y, -0.5f) << "gravity pulls down";
+    EXPECT_NEAR(e->ColorOf(e->Particles()[0]).a, 0.5f, 1e-4f) << "fades from start to end colour";
+    e->Simulate(0.3f);
+    EXPECT_EQ(e->Count(), 0);
+}
+
+TEST(ParticleEmitter, StopActionSwitchesTheObjectOffOnceTheEffectHasPlayed) {
+    bg::Scene scene;
+    scene.MakeCurrent();
+    bg::Object* o = scene.CreateObject("Dust");
+    o->SetActive(false);
+    auto* e = o->Add<bg::ParticleEmitter>();
+    e->stopAction = bg::ParticleStopAction::Disable;
+    e->lifetime = {0.1f, 0.1f};
+    e->duration = 0.2f;
+    o->SetActive(true);
+    scene.RunFrame(0.1);
+    EXPECT_TRUE(o->ActiveSelf());
+    for (int i = 0; i < 5; ++i)
+        scene.RunFrame(0.1);
+    EXPECT_FALSE(o->ActiveSelf());
+    // A copy carries the settings, not the particles.
+    e->Emit(3);
+    bg::Object* copy = scene.Instantiate(*o);
+    EXPECT_EQ(copy->Get<bg::ParticleEmitter>()->Count(), 0);
+    EXPECT_EQ(copy->Get<bg::ParticleEmitter>()->stopAction, bg::ParticleStopAction::Disable);
+}
+
+TEST(Camera, ProjectsWithPlusXRightAndPlusZUpFromAbove) {
+    bg::Scene scene;
+    scene.MakeCurrent();
+    bg::GameInput().screenSize = {720, 1280};
+    bg::Object* o = scene.CreateObject("Camera");
+    o->GetTransform().localPosition = {0, 10, 0};
+    o->GetTransform().localEulerAngles = {90, 0, 0};
+    auto* cam = o->Add<bg::Camera>();
+    const bg::Vec3 centre = cam->WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(centre.x, 360, 1e-2f);
+    EXPECT_NEAR(centre.y, 640, 1e-2f);
+    EXPECT_NEAR(centre.z, 10, 1e-4f);
+    EXPECT_GT(cam->WorldToScreenPoint({1, 0, 0}).x, 360);
+    EXPECT_GT(cam->WorldToScreenPoint({0, 0, 1}).y, 640);
+    EXPECT_NEAR(cam->Aspect(), 720.0f / 1280.0f, 1e-6f);
+    cam->SetAspect(2);
+    EXPECT_EQ(cam->Aspect(), 2);
+    EXPECT_EQ(bg::Camera::Main(), cam);
+}
+
+// ---- Drawn ---------------------------------------------------------------------------------------
+
 // A window through the offscreen video driver; the tests skip when no GL context can be had.
 class RenderTest : public ::testing::Test {
 protected:

@@ -1,0 +1,399 @@
+#include "platform/ui.h"
+#include "platform/font.h"
+#include "platform/input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using bg::Object;
+using bg::Vec2;
+
+// A component with a public operation, as a win screen has ButtonNext.
+struct Counter : bg::Component {
+    static constexpr const char* kTypeName = "UiTestCounter";
+    int calls = 0;
+    void ButtonNext() { ++calls; }
+    static void Describe(bg::FieldList<Counter>& f) { f.Operation("ButtonNext", &Counter::ButtonNext); }
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bg::ComponentRegistry::Register<Counter>();
+        scene.MakeCurrent();
+        canvas = scene.CreateObject("Canvas");
+        canvas->Add<bg::UiCanvas>();
+        SetScreen(720, 1280);
+    }
+    void TearDown() override { bg::GameInput() = bg::Input{}; }
+
+    static void SetScreen(float w, float h) { bg::GameInput().screenSize = {w, h}; }
+
+    bg::UiRect* Rect(Object* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
+        Object* o = scene.CreateObject("Rect", parent);
+        auto* r = o->Add<bg::UiRect>();
+        r->anchorMin = anchorMin;
+        r->anchorMax = anchorMax;
+        r->pivot = pivot;
+        r->anchoredPosition = position;
+        r->sizeDelta = size;
+        return r;
+    }
+    // A stretched parent with a 20-unit margin all round.
+    bg::UiRect* Frame() { return Rect(canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}); }
+
+    Counter* Button(bg::UiRect* rect) {
+        auto* b = rect->GetObject().Add<bg::UiButton>();
+        b->operation = "ButtonNext";
+        return rect->GetObject().Add<Counter>();
+    }
+
+    void Pointer(bg::InputEvent::Kind kind, Vec2 at) {
+        bg::InputEvent e;
+        e.kind = kind;
+        e.position = at;
+        bg::GameInput().Apply(e);
+    }
+    // One frame of input as the loop runs it: events, then the UI's share.
+    void Step(std::initializer_list<std::pair<bg::InputEvent::Kind, Vec2>> events) {
+        bg::GameInput().BeginFrame();
+        for (const auto& [kind, at] : events)
+            Pointer(kind, at);
+        bg::ProcessUiInput(scene, bg::GameInput());
+    }
+
+    bg::Scene scene;
+    Object* canvas = nullptr;
+};
+
+struct LayoutCase {
+    const char* what;
+    Vec2 anchorMin, anchorMax, pivot, position, size;
+    // Expected rectangle in canvas units, given the parent's rectangle (x0, y0, x1, y1) in canvas units.
+    Vec2 (*expectMin)(Vec2 p0, Vec2 p1);
+    Vec2 (*expectMax)(Vec2 p0, Vec2 p1);
+};
+
+TEST_F(UiTest, RectanglesLayOutAgainstTheirParentAtEveryCanvasScale) {
+    const LayoutCase cases[] = {
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 50},
+         [](Vec2 a, Vec2 b) { return (a + b) * 0.5f - Vec2(50, 25); },
+         [](Vec2 a, Vec2 b) { return (a + b) * 0.5f + Vec2(50, 25); }},
+        {"top-left corner, pivot at its own top-left",
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {10, -10},
+         {200, 80},
+         [](Vec2 a, Vec2 b) { return Vec2(a.x + 10, b.y - 10 - 80); },
+         [](Vec2 a, Vec2 b) { return Vec2(a.x + 210, b.y - 10); }},
+        {"stretched along the bottom",
+         {0, 0},
+         {1, 0},
+         {0.5f, 0},
+         {0, 5},
+         {-20, 60},
+         [](Vec2 a, Vec2) { return Vec2(a.x + 10, a.y + 5); },
+         [](Vec2 a, Vec2 b) { return Vec2(b.x - 10, a.y + 65); }},
+        {"middle half, whatever the pivot",
+         {0.25f, 0.25f},
+         {0.75f, 0.75f},
+         {1, 0},
+         {0, 0},
+         {0, 0},
+         [](Vec2 a, Vec2 b) { return a + (b - a) * 0.25f; },
+         [](Vec2 a, Vec2 b) { return a + (b - a) * 0.75f; }},
+        {"right edge, pivot right",
+         {1, 0.5f},
+         {1, 0.5f},
+         {1, 0.5f},
+         {-30, 0},
+         {60, 60},
+         [](Vec2 a, Vec2 b) { return Vec2(b.x - 90, (a.y + b.y) * 0.5f - 30); },
+         [](Vec2 a, Vec2 b) { return Vec2(b.x - 30, (a.y + b.y) * 0.5f + 30); }},
+    };
+    const Vec2 screens[] = {{720, 1280}, {540, 960}, {1080, 2160}, {1280, 720}};
+    for (const Vec2 screen : screens) {
+        SetScreen(screen.x, screen.y);
+        const float scale = std::min(screen.x / 720, screen.y / 1280);
+        const Vec2 canvasSize = screen / scale;
+        bg::UiRect* parent = Frame();
+        const Vec2 p0(20, 20), p1 = canvasSize - Vec2(20);
+        for (const LayoutCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " on " + std::to_string(int(screen.x)) + "x" +
+                         std::to_string(int(screen.y)));
+            bg::UiRect* r = Rect(&parent->GetObject(), c.anchorMin, c.anchorMax, c.pivot, c.position, c.size);
+            const bg::UiFrame f = r->Frame();
+            const Vec2 lo = f.ToScreen(f.rectMin), hi = f.ToScreen(f.rectMax);
+            const Vec2 wantLo = c.expectMin(p0, p1) * scale, wantHi = c.expectMax(p0, p1) * scale;
+            EXPECT_NEAR(lo.x, wantLo.x, 1e-2f);
+            EXPECT_NEAR(lo.y, wantLo.y, 1e-2f);
+            EXPECT_NEAR(hi.x, wantHi.x, 1e-2f);
+            EXPECT_NEAR(hi.y, wantHi.y, 1e-2f);
+        }
+        scene.Destroy(&parent->GetObject());
+        scene.RunFrame(0);
+    }
+}
+
+TEST_F(UiTest, ScaleAndRotationTurnAboutThePivotAndCarryTheChildren) {
+    bg::UiRect* r = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    r->scale = {2, 2, 1};
+    r->rotation = 90;
+    bg::UiRect* child = Rect(&r->GetObject(), {1, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    // The child sits on the parent's right edge: 50 units right of the pivot, doubled, turned to point up.
+    EXPECT_NEAR(child->Position().x, 360, 1e-3f);
+    EXPECT_NEAR(child->Position().y, 640 + 100, 1e-3f);
+    EXPECT_NEAR(r->Frame().Size().x, 100, 1e-4f) << "size is in the rectangle's own units";
+}
+
+TEST_F(UiTest, SetPositionPlacesThePivotInScreenPixels) {
+    SetScreen(540, 960);
+    bg::UiRect* parent = Rect(canvas, {0, 0}, {0, 0}, {0, 0}, {100, 200}, {300, 300});
+    parent->rotation = 30;
+    parent->scale = {1.5f, 1.5f, 1};
+    bg::UiRect* knob = Rect(&parent->GetObject(), {0.2f, 0.7f}, {0.2f, 0.7f}, {0.5f, 0.5f}, {0, 0}, {40, 40});
+    for (const Vec2 target : {Vec2(10, 10), Vec2(270, 480), Vec2(500, 20)}) {
+        knob->SetPosition(target);
+        EXPECT_NEAR(knob->Position().x, target.x, 1e-3f);
+        EXPECT_NEAR(knob->Position().y, target.y, 1e-3f);
+    }
+}
+
+TEST_F(UiTest, APressOnAButtonIsConsumedAndAReleaseOverItCallsTheOperation) {
+    SetScreen(540, 960);
+    // 200 x 100 reference pixels centred on screen: x 195..345, y 442.5..517.5 in window pixels.
+    bg::UiRect* rect = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
+    Counter* counter = Button(rect);
+    auto* button = rect->GetObject().Get<bg::UiButton>();
+    const Vec2 inside(200, 450), outside(190, 450);
+    using K = bg::InputEvent::Kind;
+
+    Step({{K::Down, outside}});
+    EXPECT_FALSE(bg::GameInput().PointerConsumed());
+    Step({{K::Up, outside}});
+
+    Step({{K::Down, inside}});
+    EXPECT_TRUE(bg::GameInput().PointerConsumed());
+    EXPECT_TRUE(button->IsPressed());
+    EXPECT_EQ(counter->calls, 0) << "a button acts on release";
+    Step({{K::Move, {230, 470}}});
+    EXPECT_FALSE(bg::GameInput().PointerConsumed()) << "only the frame of the press is taken";
+    Step({{K::Up, {230, 470}}});
+    EXPECT_EQ(counter->calls, 1);
+    EXPECT_FALSE(button->IsPressed());
+
+    // Dragged off before release: no call.
+    Step({{K::Down, inside}});
+    Step({{K::Up, outside}});
+    EXPECT_EQ(counter->calls, 1);
+
+    // A tap within one frame still counts.
+    Step({{K::Down, inside}, {K::Up, inside}});
+    EXPECT_EQ(counter->calls, 2);
+
+    // Not interactable or inactive: the press goes to the game.
+    button->interactable = false;
+    Step({{K::Down, inside}});
+    EXPECT_FALSE(bg::GameInput().PointerConsumed());
+    Step({{K::Up, inside}});
+    button->interactable = true;
+    rect->GetObject().SetActive(false);
+    Step({{K::Down, inside}, {K::Up, inside}});
+    EXPECT_FALSE(bg::GameInput().PointerConsumed());
+    EXPECT_EQ(counter->calls, 2);
+}
+
+TEST_F(UiTest, TheTopmostElementTakesThePress) {
+    using K = bg::InputEvent::Kind;
+    bg::UiRect* under = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300});
+    Counter* underCounter = Button(under);
+    bg::UiRect* over = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    Counter* overCounter = Button(over);
+    Step({{K::Down, {360, 640}}, {K::Up, {360, 640}}});
+    EXPECT_EQ(overCounter->calls, 1);
+    EXPECT_EQ(underCounter->calls, 0);
+    Step({{K::Down, {250, 640}}, {K::Up, {250, 640}}});
+    EXPECT_EQ(underCounter->calls, 1);
+
+    // A later canvas with a higher sort order draws, and so takes presses, above; a blocking image takes
+    // the press without calling anything.
+    Object* popup = scene.CreateObject("Popup");
+    popup->Add<bg::UiCanvas>()->sortOrder = 5;
+    bg::UiRect* shade = Rect(popup, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    shade->GetObject().Add<bg::UiImage>()->blockPointer = true;
+    Step({{K::Down, {360, 640}}, {K::Up, {360, 640}}});
+    EXPECT_TRUE(bg::GameInput().PointerConsumed());
+    EXPECT_EQ(overCounter->calls, 1);
+}
+
+TEST_F(UiTest, ButtonsWhoseOperationIsMissingAreContentFaults) {
+    bg::UiRect* rect = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    auto* button = rect->GetObject().Add<bg::UiButton>();
+    Object* screen = scene.CreateObject("WinScreen", canvas);
+    screen->Add<Counter>();
+    button->target = screen;
+    button->operation = "ButtonNext";
+    EXPECT_EQ(button->CheckContent(), "");
+    button->operation = "ButtonNxt";
+    EXPECT_EQ(button->CheckContent(),
+              "Operation: no component on \"Canvas/WinScreen\" has an operation \"ButtonNxt\"");
+    button->operation = "";
+    EXPECT_NE(button->CheckContent(), "");
+}
+
+// Area covered by a batch's triangles, in window pixels, and the centre of that area.
+std::pair<float, Vec2> Coverage(const bg::UiBatch& b) {
+    float area = 0;
+    Vec2 moment(0);
+    for (size_t i = 0; i < b.indices.size(); i += 3) {
+        const Vec2 p = b.vertices[b.indices[i]].position, q = b.vertices[b.indices[i + 1]].position,
+                   r = b.vertices[b.indices[i + 2]].position;
+        const float a = std::fabs((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x)) * 0.5f;
+        area += a;
+        moment += a * (p + q + r) / 3.0f;
+    }
+    return {area, area > 0 ? moment / area : Vec2(0)};
+}
+
+TEST_F(UiTest, FilledImagesCoverTheirAmountFromTheirOrigin) {
+    struct FillCase {
+        bg::FillMethod method;
+        int origin;
+        float amount;
+        bool clockwise;
+        float area;   // fraction of the image
+        Vec2 centre;  // of the covered part, relative to the image's centre, in image sizes
+    };
+    const FillCase cases[] = {
+        {bg::FillMethod::Horizontal, 0, 0.25f, true, 0.25f, {-0.375f, 0}},
+        {bg::FillMethod::Horizontal, 1, 0.25f, true, 0.25f, {0.375f, 0}},
+        {bg::FillMethod::Vertical, 0, 0.5f, true, 0.5f, {0, -0.25f}},
+        {bg::FillMethod::Vertical, 1, 0.1f, true, 0.1f, {0, 0.45f}},
+        // From the bottom, clockwise: the left half first.
+        {bg::FillMethod::Radial360, 0, 0.5f, true, 0.5f, {-0.25f, 0}},
+        {bg::FillMethod::Radial360, 0, 0.5f, false, 0.5f, {0.25f, 0}},
+        // An eighth of a square's sweep from the top, clockwise, is the triangle to its top-right corner.
+        {bg::FillMethod::Radial360, 2, 0.125f, true, 0.125f, {1.0f / 6, 0.5f - 1.0f / 6}},
+        {bg::FillMethod::Radial360, 1, 1.0f, true, 1.0f, {0, 0}},
+        {bg::FillMethod::Radial360, 3, 0.0f, true, 0.0f, {0, 0}},
+        {bg::FillMethod::Horizontal, 0, 1.5f, true, 1.0f, {0, 0}},
+    };
+    bg::UiRect* rect = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    auto* image = rect->GetObject().Add<bg::UiImage>();
+    image->type = bg::ImageType::Filled;
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.method)) + " origin " + std::to_string(c.origin) +
+                     " amount " + std::to_string(c.amount));
+        image->fillMethod = c.method;
+        image->fillOrigin = c.origin;
+        image->fillAmount = c.amount;
+        image->fillClockwise = c.clockwise;
+        bg::UiBatch batch;
+        bg::BuildUiBatch(scene, batch);
+        const auto [area, centre] = Coverage(batch);
+        EXPECT_NEAR(area, c.area * 200 * 200, 1.0f);
+        if (c.area > 0) {
+            EXPECT_NEAR((centre.x - 360) / 200, c.centre.x, 1e-3f);
+            EXPECT_NEAR((centre.y - 640) / 200, c.centre.y, 1e-3f);
+        }
+    }
+}
+
+TEST_F(UiTest, SlicedImagesKeepTheirCornersAndPressedButtonsShrink) {
+    bg::Sprite sprite;
+    sprite.size = {96, 96};
+    sprite.border = {40, 40, 40, 40};
+    sprite.uv = {0, 0, 1, 1};
+    bg::UiRect* rect = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 60});
+    auto* image = rect->GetObject().Add<bg::UiImage>();
+    image->sprite.sprite = &sprite;
+    image->type = bg::ImageType::Sliced;
+    bg::UiBatch batch;
+    bg::BuildUiBatch(scene, batch);
+    float minX = 1e9f, secondX = 1e9f;
+    for (const auto& v : batch.vertices)
+        minX = std::min(minX, v.position.x);
+    for (const auto& v : batch.vertices)
+        if (v.position.x > minX + 0.5f) secondX = std::min(secondX, v.position.x);
+    EXPECT_NEAR(minX, 160, 1e-3f);
+    EXPECT_NEAR(secondX, 200, 1e-3f) << "the left border keeps its 40 units";
+    float maxY = -1e9f, lowY = 1e9f;
+    for (const auto& v : batch.vertices) {
+        maxY = std::max(maxY, v.position.y);
+        lowY = std::min(lowY, v.position.y);
+    }
+    EXPECT_NEAR(maxY - lowY, 60, 1e-3f) << "corners taller than the image shrink to fit";
+    EXPECT_EQ(Coverage(batch).first, 400.0f * 60.0f);
+
+    Button(rect)->calls = 0;
+    using K = bg::InputEvent::Kind;
+    Step({{K::Down, {360, 640}}});
+    batch.Clear();
+    bg::BuildUiBatch(scene, batch);
+    EXPECT_NEAR(Coverage(batch).first, 400.0f * 60.0f * 0.92f * 0.92f, 1.0f);
+}
+
+TEST_F(UiTest, TextAlignsInsideItsRectangleAndWraps) {
+    if (!bg::GetFonts().Available()) GTEST_SKIP() << "no font";
+    auto bounds = [](const bg::UiBatch& b) {
+        Vec2 lo(1e9f), hi(-1e9f);
+        for (const auto& v : b.vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+        return std::make_pair(lo, hi);
+    };
+    bg::TextStyle style;
+    style.size = 40;
+    const Vec2 rMin(100, 100), rMax(500, 300);
+    style.alignment = bg::TextAlign::UpperLeft;
+    bg::UiBatch batch;
+    bg::AppendText("Score 120", style, rMin, rMax, glm::mat3(1), batch);
+    auto [lo, hi] = bounds(batch);
+    EXPECT_NEAR(lo.x, rMin.x, 6);
+    EXPECT_NEAR(hi.y, rMax.y, 12);
+    const float width = hi.x - lo.x;
+
+    style.alignment = bg::TextAlign::LowerRight;
+    batch.Clear();
+    bg::AppendText("Score 120", style, rMin, rMax, glm::mat3(1), batch);
+    std::tie(lo, hi) = bounds(batch);
+    EXPECT_NEAR(hi.x, rMax.x, 6);
+    EXPECT_NEAR(lo.y, rMin.y, 14);
+    EXPECT_NEAR(hi.x - lo.x, width, 1e-3f);
+
+    style.alignment = bg::TextAlign::MiddleCenter;
+    batch.Clear();
+    bg::AppendText("Score 120", style, rMin, rMax, glm::mat3(1), batch);
+    std::tie(lo, hi) = bounds(batch);
+    EXPECT_NEAR((lo.x + hi.x) / 2, 300, 3);
+    EXPECT_NEAR((lo.y + hi.y) / 2, 200, 8);
+
+    // Too wide for one line: breaks at spaces, every line inside the rectangle.
+    style.alignment = bg::TextAlign::UpperLeft;
+    batch.Clear();
+    bg::AppendText("Collect every coin before the door opens", style, rMin, rMax, glm::mat3(1), batch);
+    std::tie(lo, hi) = bounds(batch);
+    EXPECT_LE(hi.x, rMax.x + 2);
+    EXPECT_GT(hi.y - lo.y, 80) << "more than one line";
+
+    // Glyph quads carry the outline width for the shader; a shadow doubles the quads.
+    style.outline = 4;
+    style.shadowOffset = {2, -2};
+    batch.Clear();
+    bg::AppendText("AB", style, rMin, rMax, glm::mat3(1), batch);
+    ASSERT_EQ(batch.vertices.size(), 16u);
+    EXPECT_GT(batch.vertices.back().params[1], 0);
+    EXPECT_EQ(batch.vertices.back().params[0], static_cast<uint8_t>(bg::UiDrawMode::Text));
+}
+
+}  // namespace
