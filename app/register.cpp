@@ -3,7 +3,9 @@
 #include "core/vocabulary.h"
 #include "dungeon/dungeon.h"
 #include "dungeon/dungeon_door.h"
+#include "dungeon/prop.h"
 #include "dungeon/wall.h"
+#include "dungeon/water.h"
 #include "flow/audio_manager.h"
 #include "flow/game_controller.h"
 #include "hub/world.h"
@@ -20,6 +22,8 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrDungeon>();
     bg::ComponentRegistry::Register<ScrWall>();
     bg::ComponentRegistry::Register<ScrDungeonDoor>();
+    bg::ComponentRegistry::Register<ScrWater>();
+    bg::ComponentRegistry::Register<ScrProp>();
 }
 
 }  // namespace app
