@@ -3,6 +3,7 @@
 #include "app/register.h"
 #include "core/game.h"
 #include "core/variable.h"
+#include "platform/animation.h"
 #include "platform/audio_source.h"
 #include "platform/content.h"
 #include "platform/files.h"
@@ -10,6 +11,7 @@
 #include "platform/dump.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 
@@ -77,6 +79,12 @@ int Run(const Options& options) {
         std::fprintf(stderr, "content: %s\n", error.c_str());
         return 1;
     }
+    bg::AnimationLibrary animations;
+    if (!animations.LoadFolder(contentDir / "animations", &error)) {
+        std::fprintf(stderr, "content: %s\n", error.c_str());
+        return 1;
+    }
+    bg::SetCurrentAnimationLibrary(&animations);
     bg::Content content;
     if (!content.Load(contentDir, &error) || !CheckRoots(content, &error)) {
         std::fprintf(stderr, "content: %s\n", error.c_str());
@@ -122,6 +130,7 @@ int Run(const Options& options) {
 
     bg::Scene scene;
     scene.MakeCurrent();
+    bg::PhysicsWorld physics(scene, content.CollisionPairs());
     scene.SetPrototype(content.SceneRoots());
     scene.Load();
     frontend->Attach(scene);

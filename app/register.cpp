@@ -1,5 +1,9 @@
 #include "app/register.h"
 
+#include "actors/bomb.h"
+#include "actors/explosion.h"
+#include "actors/player.h"
+#include "actors/target.h"
 #include "core/vocabulary.h"
 #include "dungeon/dungeon.h"
 #include "dungeon/dungeon_door.h"
@@ -8,6 +12,8 @@
 #include "dungeon/water.h"
 #include "flow/audio_manager.h"
 #include "flow/game_controller.h"
+#include "flow/view_manager.h"
+#include "flow/virtual_input.h"
 #include "hub/world.h"
 #include "platform/fields.h"
 
@@ -24,6 +30,12 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrDungeonDoor>();
     bg::ComponentRegistry::Register<ScrWater>();
     bg::ComponentRegistry::Register<ScrProp>();
+    bg::ComponentRegistry::Register<ScrPlayer>();
+    bg::ComponentRegistry::Register<ScrTarget>();
+    bg::ComponentRegistry::Register<ScrBomb>();
+    bg::ComponentRegistry::Register<ScrExplosion>();
+    bg::ComponentRegistry::Register<ScrViewManager>();
+    bg::ComponentRegistry::Register<ScrVirtualInput>();
 }
 
 }  // namespace app

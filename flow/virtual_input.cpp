@@ -1,0 +1,134 @@
+#include "flow/virtual_input.h"
+
+#include "platform/input.h"
+#include "platform/time.h"
+
+#include <algorithm>
+#include <cmath>
+
+void ScrVirtualInput::Describe(bg::FieldList<ScrVirtualInput>& f) {
+    f.Add("ViewManagerTransform", &ScrVirtualInput::ViewManagerTransform);
+    f.Add("Analog", &ScrVirtualInput::Analog);
+    f.Add("BackgroundTransform", &ScrVirtualInput::BackgroundTransform);
+    f.Add("ForegroundTransform", &ScrVirtualInput::ForegroundTransform);
+    f.Add("KnobMaxDistance", &ScrVirtualInput::KnobMaxDistance);
+    f.Add("DeadzoneMinDistance", &ScrVirtualInput::DeadzoneMinDistance);
+    f.Add("ButtonTimer", &ScrVirtualInput::ButtonTimer);
+    f.Add("Timer", &ScrVirtualInput::Timer);
+    f.Add("AnimationSpeed", &ScrVirtualInput::AnimationSpeed);
+    f.Add("AnalogPosition", &ScrVirtualInput::AnalogPosition);
+    f.Add("AnalogDirection", &ScrVirtualInput::AnalogDirection);
+    f.Add("AnalogAngle", &ScrVirtualInput::AnalogAngle);
+    f.Add("InputHeight", &ScrVirtualInput::InputHeight);
+    f.Add("Reveal", &ScrVirtualInput::Reveal);
+    f.Add("Scale", &ScrVirtualInput::Scale);
+}
+
+std::string ScrVirtualInput::CheckContent() const {
+    if (!Analog || !Analog->Get<bg::UiRect>()) return "Analog must be an object with a UiRect";
+    if (!BackgroundTransform || !ForegroundTransform) return "BackgroundTransform and ForegroundTransform must be set";
+    if (AnimationSpeed <= 0) return "AnimationSpeed must be above 0 for the reveal to finish";
+    return {};
+}
+
+bg::Vec3 ScrVirtualInput::Pointer() {
+    const bg::Vec2 p = bg::GameInput().PointerPosition();
+    return {p.x, p.y, 0};
+}
+
+bg::Vec3 ScrVirtualInput::RectPosition(const bg::UiRect& rect) {
+    const bg::Vec2 p = rect.Position();
+    return {p.x, p.y, 0};
+}
+
+void ScrVirtualInput::SetRect(bg::UiRect& rect, const bg::Vec3& p) { rect.SetPosition({p.x, p.y}); }
+
+bg::Vec3 ScrVirtualInput::RestPosition() const { return RectPosition(*Analog->Get<bg::UiRect>()); }
+
+void ScrVirtualInput::ResetInput() {
+    if (bg::GameInput().PointerHeld()) return;
+    Variable::InputStateIndex = Variable::InputState::None;
+    AnalogPosition = RestPosition();
+}
+
+void ScrVirtualInput::OnStart() {
+    const float factor = bg::GameInput().screenSize.x / Variable::ScreenResolution.x;
+    KnobMaxDistance *= factor;
+    DeadzoneMinDistance *= factor;
+    InputHeight = bg::GameInput().screenSize.x;
+    AnalogPosition = RestPosition();
+}
+
+void ScrVirtualInput::OnActivate() {
+    Reveal = true;
+    ResetInput();
+    SetRect(*BackgroundTransform, AnalogPosition);
+    SetRect(*ForegroundTransform, AnalogPosition);
+    Scale = 0;
+    Analog->Get<bg::UiRect>()->scale = bg::Vec3(0);
+}
+
+void ScrVirtualInput::OnFrame() {
+    bg::UiRect& analog = *Analog->Get<bg::UiRect>();
+    if (Reveal && Scale < 1) {
+        Scale += (1.25f - Scale) * std::clamp(AnimationSpeed, 0.0f, 1.0f);
+        analog.scale = bg::Vec3(Scale);
+        if (Scale >= 1) {
+            analog.scale = bg::Vec3(1);
+            Reveal = false;
+        }
+    }
+
+    const bg::Input& input = bg::GameInput();
+    const bg::Vec3 p = Pointer();
+    switch (Variable::InputStateIndex) {
+        case Variable::InputState::None: {
+            const float t = std::clamp(AnimationSpeed, 0.0f, 1.0f);
+            for (bg::UiRect* rect : {BackgroundTransform.Get(), ForegroundTransform.Get()}) {
+                const bg::Vec3 at = RectPosition(*rect);
+                SetRect(*rect, at + (AnalogPosition - at) * t);
+            }
+            if (input.PointerDown() && !input.PointerConsumed() && p.y < InputHeight) {
+                Variable::InputStateIndex = Variable::InputState::Initialise;
+                AnalogPosition = p;
+                SetRect(*BackgroundTransform, p);
+                SetRect(*ForegroundTransform, p);
+                Timer = ButtonTimer;
+            }
+            break;
+        }
+        case Variable::InputState::Initialise:
+            ResetInput();
+            if (glm::distance(AnalogPosition, p) > DeadzoneMinDistance)
+                Variable::InputStateIndex = Variable::InputState::Analog;
+            if (Timer > 0) {
+                Timer -= bg::GameTime().deltaTime;
+                if (input.PointerReleased()) Variable::InputStateIndex = Variable::InputState::Button;
+            }
+            break;
+        case Variable::InputState::Analog: {
+            bg::Vec3 offset = p - AnalogPosition;
+            const float lengthSq = glm::dot(offset, offset);
+            if (lengthSq > KnobMaxDistance * KnobMaxDistance) offset = offset / std::sqrt(lengthSq) * KnobMaxDistance;
+            SetRect(*ForegroundTransform, AnalogPosition + offset);
+            if (glm::distance(AnalogPosition, p) > DeadzoneMinDistance) {
+                const bg::Vec3 d = p - AnalogPosition;
+                const float length = glm::length(d);
+                const bg::Vec3 direction = length > 0.00001f ? d / length : bg::Vec3(0);
+                AnalogDirection = direction;
+                const float rigTerm = ViewManagerTransform ? ViewManagerTransform->WorldRotation().y : 0.0f;
+                const float angle = rigTerm + 1.5707964f - std::atan2(direction.y, direction.x);
+                AnalogAngle = angle;
+                Variable::AnalogDirection = {std::sin(angle), std::cos(angle)};
+                Variable::AnalogAngle = angle * 57.29578f;
+            }
+            ResetInput();
+            break;
+        }
+        case Variable::InputState::Button:
+            ResetInput();
+            break;
+        case Variable::InputState::Null:
+            break;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/variable.h"
+#include "platform/ui.h"
+
+// The floating joystick: a touch low on the screen drops the stick under the finger; a drag past the dead
+// zone steers, a short tap is a one-frame button press. Publishes into Variable.
+class ScrVirtualInput : public bg::Component {
+public:
+    static constexpr const char* kTypeName = "ScrVirtualInput";
+
+    bg::TransformRef ViewManagerTransform;
+    bg::ObjectRef Analog;
+    bg::Ref<bg::UiRect> BackgroundTransform;
+    bg::Ref<bg::UiRect> ForegroundTransform;
+    float KnobMaxDistance = 64;
+    float DeadzoneMinDistance = 32;
+    float ButtonTimer = 0.25f;
+    float Timer = 0;
+    float AnimationSpeed = 0.25f;
+    bg::Vec3 AnalogPosition{0, 0, 0};
+    bg::Vec3 AnalogDirection{0, 0, 0};
+    float AnalogAngle = 0;
+    float InputHeight = 0;
+    bool Reveal = false;
+    float Scale = 1;
+
+    void OnStart() override;
+    void OnActivate() override;
+    void OnFrame() override;
+    std::string CheckContent() const override;
+
+    static void Describe(bg::FieldList<ScrVirtualInput>& f);
+
+private:
+    void ResetInput();
+    bg::Vec3 RestPosition() const;
+    static bg::Vec3 Pointer();
+    static void SetRect(bg::UiRect& rect, const bg::Vec3& p);
+    static bg::Vec3 RectPosition(const bg::UiRect& rect);
+};
