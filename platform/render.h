@@ -73,7 +73,7 @@ public:
     Color color{1.0f, 0.94f, 0.84f, 1};
     float intensity = 1;
     bool shadows = true;
-    float shadowStrength = 0.75f;  // 0 leaves shadowed parts fully lit
+    float shadowStrength = 0.85f;  // 0 leaves shadowed parts fully lit
     float shadowDistance = 24;     // how far from the camera shadows are drawn, world units
 
     static void Describe(FieldList<Light>& f);

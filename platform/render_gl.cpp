@@ -775,8 +775,8 @@ void GlRenderer::DrawScene(const Scene& scene, const Camera& camera, int width, 
     auto loc = [this](const char* n) { return glGetUniformLocation(meshProgram_, n); };
     glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    // Soft edges of a fixed width in the world (about 4 cm), whatever the light box's size.
-    const float shadowRadius = std::clamp(0.04f / texelWorld, 1.0f, 6.0f);
+    // Four bilinear taps a little over a texel apart blend into one smooth edge; wider, they break up.
+    const float shadowRadius = 1.25f;
     // Receivers test the map from a point pushed off their surface by the filter's reach; a wide filter
     // otherwise reads the surface's own depth at its taps and speckles it.
     glUniform1f(loc("uNormalOffset"), texelWorld * (1.0f + shadowRadius) * 1.2f);
@@ -784,7 +784,9 @@ void GlRenderer::DrawScene(const Scene& scene, const Camera& camera, int width, 
     glUniform3fv(loc("uLightDir"), 1, glm::value_ptr(toLight));
     const Vec3 lightColor = light ? ToLinear(light->color) * light->intensity : Vec3(0.8f);
     glUniform3fv(loc("uLightColor"), 1, glm::value_ptr(lightColor));
-    const Vec3 sky = ToLinear(env.ambientColor);
+    // Ambient colours are given as a scene's fill colour; at full strength beside the key light they wash
+    // out the shadows, so they light at a fixed fraction.
+    const Vec3 sky = ToLinear(env.ambientColor) * 0.7f;
     const Vec3 ground = sky * env.groundAmbient;
     glUniform3fv(loc("uSky"), 1, glm::value_ptr(sky));
     glUniform3fv(loc("uGround"), 1, glm::value_ptr(ground));
