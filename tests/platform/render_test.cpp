@@ -1,6 +1,7 @@
 #include "platform/render.h"
 #include "platform/frontend.h"
 #include "platform/input.h"
+#include "platform/overlay.h"
 #include "platform/particles.h"
 #include "platform/time.h"
 #include "platform/ui.h"
@@ -209,7 +210,7 @@ TEST_F(RenderTest, HiddenAndFadedRenderersAndSwappedModels) {
     EXPECT_GT(blue.b, blue.r + 0.3f);
 }
 
-TEST_F(RenderTest, UiDrawsOverTheSceneAndAmbientTintsTheShadows) {
+TEST_F(RenderTest, UiAndOverlayDrawOverTheSceneAndAmbientTintsTheShadows) {
     Frame();
     const float before = Luma(At({0.8f, 0, -0.8f}));
     bg::GetRenderEnvironment().ambientColor = {0.2f, 0.2f, 0.2f, 1};
@@ -229,6 +230,20 @@ TEST_F(RenderTest, UiDrawsOverTheSceneAndAmbientTintsTheShadows) {
     EXPECT_EQ(pixels[bottom + 2], 255);
     EXPECT_EQ(pixels[bottom + 0], 0);
     bg::GetRenderEnvironment() = bg::RenderEnvironment{};
+
+    // Overlay labels queued during the frame land on top, counted from the top-left corner.
+    auto countDark = [&] {
+        int dark = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 120; ++x)
+                dark += pixels[static_cast<size_t>((y * width + x) * 4)] < 40;
+        return dark;
+    };
+    const int darkBefore = countDark();
+    bg::Overlay::Label({2, 2}, {200, 20}, "16.7 ms (60 FPS)", 18, {0, 0, 0.5f, 1});
+    Frame();
+    EXPECT_GT(countDark(), darkBefore + 50);
+    EXPECT_TRUE(bg::Overlay::Labels().empty()) << "the queue empties once the frame is shown";
 }
 
 TEST_F(RenderTest, ParticlesDrawAndCountAsOneCall) {
