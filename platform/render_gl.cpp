@@ -856,6 +856,9 @@ void GlRenderer::DrawUi(const UiBatch& batch, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, spriteTex_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      atlas.rgba.data());
+        // One level below the atlas' two texels per reference pixel is all a phone-sized canvas needs;
+        // deeper levels smear a slice that is squashed in one direction with its neighbours' outlines.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
