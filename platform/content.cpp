@@ -34,8 +34,8 @@ bool ReadJsonFile(const std::filesystem::path& path, const std::string& label, J
     return true;
 }
 
-const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components",
-                                   "children"};
+const char* const kObjectKeys[] = {"name",  "tag",        "layer",    "active",  "position",
+                                   "rotation", "scale", "components", "children", "template"};
 
 }  // namespace
 
@@ -122,6 +122,16 @@ Object* Content::BuildObject(const Json& j, Object* parent, Document& doc, const
         return nullptr;
     };
     if (!j.is_object()) return fail(parentPath.empty() ? "(root)" : parentPath, "expected an object");
+    const bool instance = j.contains("template");
+    if (instance && (!j["template"].is_string() || !Template(j["template"].get<std::string>()))) {
+        return fail(parentPath.empty() ? "(root)" : parentPath,
+                    "template: no template named " + (j["template"].is_string() ? "\"" + j["template"].get<std::string>() + "\"" : JsonKind(j["template"])));
+    }
+    if (!j.contains("name") && instance) {
+        Json named = j;
+        named["name"] = Template(j["template"].get<std::string>())->name;
+        return BuildObject(named, parent, doc, parentPath, error);
+    }
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
         return fail(parentPath.empty() ? "(root)" : parentPath + "/?", "every object needs a \"name\" text");
     const std::string name = j["name"].get<std::string>();
@@ -133,7 +143,11 @@ Object* Content::BuildObject(const Json& j, Object* parent, Document& doc, const
             return fail(path, "unknown key \"" + it.key() + "\"");
     }
 
-    Object* o = Scene::CreateStored(name, parent);
+    if (instance && (j.contains("components") || j.contains("children")))
+        return fail(path, "an instance of a template takes no components or children of its own");
+    Object* o = instance ? Scene::CloneStored(*Template(j["template"].get<std::string>()), parent)
+                         : Scene::CreateStored(name, parent);
+    o->name = name;
     if (!parent) doc.roots.push_back(o);
 
     if (j.contains("tag")) {
@@ -194,6 +208,7 @@ Object* Content::BuildObject(const Json& j, Object* parent, Document& doc, const
 
 bool Content::Finish(std::string* error) {
     for (auto& doc : documents_) {
+        if (doc->finished) continue;
         resolving_ = doc.get();
         if (!doc->ctx.RunDeferred(*this)) {
             *error = doc->file + ": " + doc->ctx.errorObject + ": " + doc->ctx.errorField + ": " + doc->ctx.error;
@@ -204,6 +219,8 @@ bool Content::Finish(std::string* error) {
     resolving_ = nullptr;
     // Whole-object checks, once every reference is in place.
     for (auto& doc : documents_) {
+        if (doc->finished) continue;
+        doc->finished = true;
         for (Object* root : doc->roots) {
             std::vector<Object*> stack{root};
             while (!stack.empty()) {
@@ -235,6 +252,8 @@ bool Content::LoadFromJson(const Json& scene, const std::map<std::string, Json>&
         if (!root) return false;
         templates_[name] = root;
     }
+    // Templates are complete before the scene is built, so the scene can hold copies of them.
+    if (!Finish(error)) return false;
     auto doc = std::make_unique<Document>();
     doc->file = "scene.json";
     Document& d = *doc;

@@ -9,7 +9,8 @@
 //     "components": [ { "type": "ScrPlayer", "MoveSpeed": 0.05, "Target": "Dungeon/Marker" } ],
 //     "children": [ ... ] }
 // Object references are paths whose first name is a root of the same file ("Dungeon/Marker"; in a
-// template the root is the template itself). Template references name a file in templates/ without
+// template the root is the template itself). In the scene, {"template": "Player", "position": [...]} places
+// a copy of a template; name, tag, layer, active and the transform may be given to override the template's. Template references name a file in templates/ without
 // ".json". Any fault stops the load with one line naming the file, the object path and the field.
 
 #include "platform/fields.h"
@@ -48,6 +49,7 @@ private:
         std::string file;
         std::vector<Object*> roots;
         LoadContext ctx;
+        bool finished = false;
     };
 
     bool LoadLayers(const Json& j, const std::string& file, std::string* error);

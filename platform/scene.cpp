@@ -391,6 +391,27 @@ void Scene::DestroyStored(Object* root) {
     for (auto it = all.rbegin(); it != all.rend(); ++it) ObjectTable::Free(*it);
 }
 
+Object* Scene::CloneStored(const Object& source, Object* parent) {
+    RefMap map;
+    std::vector<std::pair<const Object*, Object*>> made;
+    CloneTree(source, parent, nullptr, map, made);
+    map.Seal();
+    for (auto& [s, o] : made) {
+        o->activeSelf_ = s->activeSelf_;
+        for (const auto& c : s->components_) {
+            auto copy = c->type_->Clone(*c);
+            copy->object_ = o;
+            o->components_.push_back(std::move(copy));
+        }
+    }
+    for (auto& [s, o] : made) {
+        for (auto& c : o->components_) {
+            for (const auto& f : c->type_->fields) f->Remap(static_cast<Component*>(c.get()), map);
+        }
+    }
+    return made.front().second;
+}
+
 void Scene::RegisterObject(Object* object) { objects_.push_back(object); }
 
 void Scene::RegisterComponent(Component* c) {

@@ -348,6 +348,9 @@ public:
     // Creates a stored object: it holds values but never runs (templates, prototypes).
     static Object* CreateStored(std::string_view name, Object* parent = nullptr);
     static void DestroyStored(Object* root);
+    // A stored deep copy of a stored object (a template placed in the scene's prototype), references inside
+    // the copy pointed at the copy.
+    static Object* CloneStored(const Object& source, Object* parent = nullptr);
 
     // Deep-copies a stored or live object (hierarchy, components, field values). References inside the
     // copied hierarchy are pointed at the copies; references outside stay as they were. Creation runs for

@@ -139,3 +139,31 @@ TEST_F(ContentTest, MalformedFilesAreReportedWithTheirName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContentTest, TheSceneCanPlaceCopiesOfTemplates) {
+    std::map<std::string, Json> withPart = {
+        {"Bomb", Json{{"name", "Bomb"},
+                      {"components", {{{"type", "Part"}, {"Target", "Bomb/Fuse"}, {"Count", 7}}}},
+                      {"children", {{{"name", "Fuse"}}}}}}};
+    Json scene = {{"roots",
+                   {{{"template", "Bomb"}, {"name", "Left"}, {"position", {1, 0, 2}}},
+                    {{"name", "Holder"}, {"components", {{{"type", "Part"}, {"Target", "Left/Fuse"}}}}}}}};
+    bg::Content content;
+    std::string error;
+    ASSERT_TRUE(content.LoadFromJson(scene, withPart, &error)) << error;
+    const bg::Object* left = content.SceneRoots()[0];
+    EXPECT_EQ(left->name, "Left");
+    EXPECT_EQ(left->GetTransform().localPosition, bg::Vec3(1, 0, 2));
+    EXPECT_EQ(left->Get<Part>()->Count, 7);
+    // The copy's inner reference points into the copy; the scene can point into the copy too.
+    EXPECT_EQ(left->Get<Part>()->Target.Get(), left->FindChild("Fuse"));
+    EXPECT_EQ(content.SceneRoots()[1]->Get<Part>()->Target.Get(), left->FindChild("Fuse"));
+
+    Json unknown = {{"roots", {{{"template", "Rocket"}}}}};
+    EXPECT_FALSE(content.LoadFromJson(unknown, withPart, &error));
+    EXPECT_EQ(error, "scene.json: (root): template: no template named \"Rocket\"");
+}
+
+}  // namespace
