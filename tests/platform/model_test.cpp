@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -173,6 +175,31 @@ TEST(ModelErrors, NameTheFieldAndWhatIsWrong) {
         const std::string error = BuildError(json);
         EXPECT_NE(error.find(expected), std::string::npos) << json << "\n  got: " << error;
     }
+}
+
+TEST(ModelLibrary, FaultsNameTheFileUnderModels) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bg_model_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "props");
+    auto write = [&](const std::string& file, const std::string& text) { std::ofstream(dir / file) << text; };
+    write("Good.json", R"({"parts":[{"shape":"box"}]})");
+    write("props/Bomb.json", R"({"parts":[{"shape":"sphere"},{"shape":"box"},{"shape":"cilinder"}]})");
+    bg::ModelLibrary lib;
+    std::string error;
+    EXPECT_FALSE(lib.LoadDir(dir, &error));
+    EXPECT_EQ(error,
+              "models/props/Bomb.json: parts[2].shape: unknown shape \"cilinder\" (roundbox, box, sphere, "
+              "capsule, cylinder, cone, torus, wedge or extrude)");
+    write("props/Bomb.json", R"({"parts":[{"shape":"sphere"})");
+    lib.Clear();
+    EXPECT_FALSE(lib.LoadDir(dir, &error));
+    EXPECT_EQ(error.rfind("models/props/Bomb.json: malformed JSON: ", 0), 0u) << error;
+    write("props/Bomb.json", R"({"parts":[{"shape":"sphere"}]})");
+    write("props/Good.json", R"({"parts":[{"shape":"box"}]})");
+    lib.Clear();
+    EXPECT_FALSE(lib.LoadDir(dir, &error));
+    EXPECT_EQ(error, "models/props/Good.json: a model named \"Good\" is already loaded from another file");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ModelLibrary, ContentModelsLoadAndKeepToTheTriangleBudgets) {
