@@ -4,6 +4,7 @@
 #include "dungeon/dungeon_door.h"
 #include "dungeon/wall.h"
 #include "platform/random.h"
+#include "platform/render.h"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ void PlacePlayer(bg::Object& player, const bg::Vec3& position) {
     for (auto* m : movers) m->enabled = true;
 }
 
-void SetAmbientColor(const bg::Color&) {}
+void SetAmbientColor(const bg::Color& color) { bg::GetRenderEnvironment().ambientColor = color; }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "hub/world.h"
 
 #include "core/function.h"
+#include "platform/render.h"
 
 void ScrWorld::Describe(bg::FieldList<ScrWorld>& f) {
     f.Add("WindEffect", &ScrWorld::WindEffect);
@@ -17,6 +18,7 @@ void ScrWorld::Describe(bg::FieldList<ScrWorld>& f) {
 }
 
 void ScrWorld::OnStart() {
+    bg::GetRenderEnvironment().ambientColor = AmbientColor;
     Variable::SineValue.assign(2, bg::Vec3(0));
     for (size_t i = 0; i < Animals.size(); ++i) {
         if (Animals[i]) Animals[i]->SetActive(static_cast<int>(i) < Variable::World - 1);
