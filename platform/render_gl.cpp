@@ -307,7 +307,7 @@ private:
     void EnsureTargets(int width, int height);
     int MeshSlot(const Model* model);
     void DrawScene(const Scene& scene, const Camera& camera, int width, int height);
-    void DrawGroups(const std::vector<DrawItem>& items, GLuint program);
+    void DrawGroups(const std::vector<DrawItem>& items);
     void DrawUi(const UiBatch& batch, int width, int height);
     void SetInstanceAttribs(size_t firstInstance);
     void Present(int width, int height);
@@ -438,7 +438,11 @@ bool GlRenderer::Init(std::string* error) {
 
     glGenTextures(1, &spriteTex_);
     glGenTextures(1, &fontTex_);
-    return glGetError() == GL_NO_ERROR || (*error = "OpenGL reported an error while setting up", false);
+    if (glGetError() != GL_NO_ERROR) {
+        *error = "OpenGL reported an error while setting up";
+        return false;
+    }
+    return true;
 }
 
 GlRenderer::~GlRenderer() {
@@ -576,7 +580,7 @@ void GlRenderer::SetInstanceAttribs(size_t firstInstance) {
 
 // Draws runs of items that share a mesh (the list is sorted by mesh) as one instanced call each. The
 // instance data of a run is contiguous, in item order.
-void GlRenderer::DrawGroups(const std::vector<DrawItem>& items, GLuint) {
+void GlRenderer::DrawGroups(const std::vector<DrawItem>& items) {
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         while (j < items.size() && items[j].slot == items[i].slot &&
@@ -751,7 +755,7 @@ void GlRenderer::DrawScene(const Scene& scene, const Camera& camera, int width, 
         glUseProgram(depthProgram_);
         glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE,
                            glm::value_ptr(lightViewProj));
-        DrawGroups(casters_, depthProgram_);
+        DrawGroups(casters_);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -799,7 +803,7 @@ void GlRenderer::DrawScene(const Scene& scene, const Camera& camera, int width, 
     glUniform1i(loc("uShadows"), shadows ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    DrawGroups(opaque_, meshProgram_);
+    DrawGroups(opaque_);
 
     // Fading models: each lays down its depth first so only its nearest surface blends.
     if (!transparent_.empty()) {

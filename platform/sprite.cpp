@@ -118,7 +118,6 @@ bool ParseLayer(const Json& j, const std::string& path, const Sprite& sprite, Sp
         L->shape = SpriteLayer::Shape::Polygon;
         if (r.Has("contours")) {
             const Json& cs = j["contours"];
-            r.Points("points", nullptr, 3, false);
             if (!cs.is_array() || cs.empty()) {
                 *error = path + ".contours: expected an array of outlines";
                 return false;

@@ -342,6 +342,44 @@ TEST_F(UiTest, SlicedImagesKeepTheirCornersAndPressedButtonsShrink) {
     EXPECT_NEAR(Coverage(batch).first, 400.0f * 60.0f * 0.92f * 0.92f, 1.0f);
 }
 
+TEST(Sprites, LayersRasteriseWithOutlineShadowAndCuts) {
+    bg::SpriteLibrary lib;
+    std::string error;
+    ASSERT_TRUE(lib.Add("Badge", bg::Json::parse(R"({"size": [40, 40], "resolution": 1, "layers": [
+        {"shape": "circle", "center": [20, 22], "radius": 14, "color": [1, 0, 0], "outline": 3,
+         "outlineColor": [0, 0, 1], "shadow": {"offset": [0, -4], "blur": 1, "color": [0, 0, 0, 1]}},
+        {"shape": "circle", "center": [20, 22], "radius": 4, "cut": true}]})"),
+                        &error))
+        << error;
+    const bg::Image img = bg::RasteriseSprite(*lib.Find("Badge"));
+    ASSERT_EQ(img.width, 40);
+    auto px = [&](int x, int y) {
+        const uint8_t* p = &img.rgba[static_cast<size_t>((y * img.width + x) * 4)];
+        return glm::ivec4(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_EQ(px(20, 22), glm::ivec4(0, 0, 0, 0)) << "the cut is a hole";
+    EXPECT_EQ(px(20, 30), glm::ivec4(255, 0, 0, 255)) << "fill inside";
+    EXPECT_EQ(px(20, 34), glm::ivec4(0, 0, 255, 255)) << "outline inside the edge";
+    EXPECT_EQ(px(20, 5), glm::ivec4(0, 0, 0, 255)) << "the shadow shows below";
+    EXPECT_EQ(px(20, 38).a, 0) << "and not above";
+    EXPECT_EQ(px(1, 1).a, 0);
+
+    const std::pair<const char*, const char*> faults[] = {
+        {R"({"size": [8, 8], "layers": [{"shape": "circle"}, {"shape": "blob"}]})",
+         "layers[1].shape: unknown shape"},
+        {R"({"size": [8, 8], "layers": [{"shape": "circle", "radius": -1}]})",
+         "layers[0].radius: expected a number"},
+        {R"({"size": [8, 8], "layers": [{"shape": "circle", "colour": [1, 1, 1]}]})",
+         "layers[0].colour: unknown field"},
+        {R"({"layers": [{"shape": "circle"}]})", "size: missing"},
+        {R"({"size": [8, 8], "layers": []})", "layers: expected a non-empty array"},
+    };
+    for (const auto& [json, expected] : faults) {
+        EXPECT_FALSE(lib.Add("Bad", bg::Json::parse(json), &error)) << json;
+        EXPECT_NE(error.find(expected), std::string::npos) << json << "\n  got: " << error;
+    }
+}
+
 TEST_F(UiTest, TextAlignsInsideItsRectangleAndWraps) {
     if (!bg::GetFonts().Available()) GTEST_SKIP() << "no font";
     auto bounds = [](const bg::UiBatch& b) {
