@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include "app/game_content.h"
 #include "app/register.h"
 #include "core/game.h"
 #include "core/variable.h"
@@ -34,27 +35,6 @@ bool ReadText(const std::string& path, std::string* out) {
     return true;
 }
 
-// The three places of the scene: exactly one of them starts active.
-bool CheckRoots(const bg::Content& content, std::string* error) {
-    int active = 0;
-    for (const char* name : {"World", "Dungeon", "RaceTrack"}) {
-        const bg::Object* found = nullptr;
-        for (const bg::Object* r : content.SceneRoots())
-            if (r->name == name) found = r;
-        if (!found) {
-            *error = std::string("scene.json: the root \"") + name + "\" is missing";
-            return false;
-        }
-        if (found->ActiveSelf()) ++active;
-    }
-    if (active != 1) {
-        *error = "scene.json: exactly one of World, Dungeon and RaceTrack must be active, " + std::to_string(active) +
-                 " are";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int Run(const Options& options) {
@@ -67,29 +47,12 @@ int Run(const Options& options) {
     const std::filesystem::path contentDir =
         options.contentDir ? std::filesystem::path(*options.contentDir) : bg::DefaultContentDir();
     std::string error;
-    // Sounds first: content names clips, and a check of the content checks those names too.
-    bg::ClipLibrary clips;
-    if (!clips.LoadFolder(contentDir / "sounds", &error)) {
+    GameContent game;
+    if (!game.Load(contentDir, &error)) {
         std::fprintf(stderr, "content: %s\n", error.c_str());
         return 1;
     }
-    bg::SetCurrentClipLibrary(&clips);
-    // Models and sprites next, for the same reason.
-    if (!bg::LoadRenderContent(contentDir.string(), &error)) {
-        std::fprintf(stderr, "content: %s\n", error.c_str());
-        return 1;
-    }
-    bg::AnimationLibrary animations;
-    if (!animations.LoadFolder(contentDir / "animations", &error)) {
-        std::fprintf(stderr, "content: %s\n", error.c_str());
-        return 1;
-    }
-    bg::SetCurrentAnimationLibrary(&animations);
-    bg::Content content;
-    if (!content.Load(contentDir, &error) || !CheckRoots(content, &error)) {
-        std::fprintf(stderr, "content: %s\n", error.c_str());
-        return 1;
-    }
+    const bg::Content& content = game.content;
     if (options.checkContent) return 0;
 
     const std::filesystem::path dataFolder = bg::DataFolder(options.dataDir);

@@ -1,0 +1,40 @@
+#include "app/game_content.h"
+
+#include "platform/audio_source.h"
+#include "platform/render.h"
+
+namespace app {
+
+namespace {
+// The three places of the scene: exactly one of them starts active.
+bool CheckRoots(const bg::Content& content, std::string* error) {
+    int active = 0;
+    for (const char* name : {"World", "Dungeon", "RaceTrack"}) {
+        const bg::Object* found = nullptr;
+        for (const bg::Object* r : content.SceneRoots())
+            if (r->name == name) found = r;
+        if (!found) {
+            *error = std::string("scene.json: the root \"") + name + "\" is missing";
+            return false;
+        }
+        if (found->ActiveSelf()) ++active;
+    }
+    if (active != 1) {
+        *error = "scene.json: exactly one of World, Dungeon and RaceTrack must be active, " + std::to_string(active) +
+                 " are";
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool GameContent::Load(const std::filesystem::path& dir, std::string* error) {
+    if (!clips.LoadFolder(dir / "sounds", error)) return false;
+    bg::SetCurrentClipLibrary(&clips);
+    if (!bg::LoadRenderContent(dir.string(), error)) return false;
+    if (!animations.LoadFolder(dir / "animations", error)) return false;
+    bg::SetCurrentAnimationLibrary(&animations);
+    return content.Load(dir, error) && CheckRoots(content, error);
+}
+
+}  // namespace app
