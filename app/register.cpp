@@ -4,6 +4,7 @@
 #include "actors/explosion.h"
 #include "actors/player.h"
 #include "actors/target.h"
+#include "actors/target_look.h"
 #include "core/vocabulary.h"
 #include "dungeon/dungeon.h"
 #include "dungeon/dungeon_door.h"
@@ -32,6 +33,7 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrProp>();
     bg::ComponentRegistry::Register<ScrPlayer>();
     bg::ComponentRegistry::Register<ScrTarget>();
+    bg::ComponentRegistry::Register<ScrTargetLook>();
     bg::ComponentRegistry::Register<ScrBomb>();
     bg::ComponentRegistry::Register<ScrExplosion>();
     bg::ComponentRegistry::Register<ScrViewManager>();
