@@ -101,17 +101,19 @@ struct Value {
         std::variant<Null, Primitive, std::string, PrimitiveArray, StringArray, ObjectArray, ClassObject>;
     Storage Data;
 
-    Value() = default;
-    Value(Null) {}
+    // Defined below Member: constructing the variant needs ClassObject and so Member complete, and clang
+    // (with libstdc++) checks that at the constructor's definition, not at its first use.
+    Value();
+    Value(Null);
     template <class T>
-    requires Primitives::Contains<T> Value(T scalar) : Data(Primitive(scalar)) {}
-    Value(Primitive scalar) : Data(std::move(scalar)) {}
-    Value(std::string text) : Data(std::move(text)) {}
-    Value(const char* text) : Data(std::string(text)) {}
-    Value(PrimitiveArray array) : Data(std::move(array)) {}
-    Value(StringArray array) : Data(std::move(array)) {}
-    Value(ObjectArray array) : Data(std::move(array)) {}
-    Value(ClassObject object) : Data(std::move(object)) {}
+    requires Primitives::Contains<T> Value(T scalar);
+    Value(Primitive scalar);
+    Value(std::string text);
+    Value(const char* text);
+    Value(PrimitiveArray array);
+    Value(StringArray array);
+    Value(ObjectArray array);
+    Value(ClassObject object);
 
     bool IsNull() const { return std::holds_alternative<Null>(Data); }
 
@@ -138,6 +140,18 @@ struct Member {
     Value Data;
     bool operator==(const Member&) const = default;
 };
+
+inline Value::Value() = default;
+inline Value::Value(Null) {}
+template <class T>
+requires Primitives::Contains<T> Value::Value(T scalar) : Data(Primitive(scalar)) {}
+inline Value::Value(Primitive scalar) : Data(std::move(scalar)) {}
+inline Value::Value(std::string text) : Data(std::move(text)) {}
+inline Value::Value(const char* text) : Data(std::string(text)) {}
+inline Value::Value(PrimitiveArray array) : Data(std::move(array)) {}
+inline Value::Value(StringArray array) : Data(std::move(array)) {}
+inline Value::Value(ObjectArray array) : Data(std::move(array)) {}
+inline Value::Value(ClassObject object) : Data(std::move(object)) {}
 
 struct Document {
     std::int32_t RootId = 0;
