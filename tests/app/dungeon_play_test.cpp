@@ -1,0 +1,146 @@
+#include "core/game.h"
+#include "core/variable.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Plays the real executable headless from a save at the given level, driven only by a pointer timeline.
+class DungeonPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("bg_play_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void SaveAt(int level) {
+        Variable::ResetToStartValues();
+        Game::SetDataFolder(dir);
+        Game::Initialise();
+        Variable::DungeonLevel = level;
+        ASSERT_TRUE(Game::Save());
+    }
+    // Runs `frames` frames at 60 per second; returns the printed state and fills `scene` with the dump.
+    json Play(int frames, const std::string& timeline = "") {
+        const fs::path dump = dir / "scene.json";
+        std::string command = std::string("ALSOFT_DRIVERS=null ") + BLASTGRID_EXE + " --headless --fixed-dt 0.0166666667" +
+                              " --frames " + std::to_string(frames) + " --data-dir " + dir.string() +
+                              " --print-state --dump-scene " + dump.string();
+        if (!timeline.empty()) command += std::string(" --input ") + BLASTGRID_FIXTURES_DIR + "/timelines/" + timeline;
+        command += " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
+        std::ifstream in(dump);
+        scene = json::parse(in);
+        return json::parse(out);
+    }
+    void Each(const std::function<void(const json&)>& visit) const {
+        std::function<void(const json&)> walk = [&](const json& o) {
+            visit(o);
+            for (const auto& c : o["children"]) walk(c);
+        };
+        for (const auto& o : scene["objects"]) walk(o);
+    }
+    std::vector<json> Tagged(const std::string& tag) const {
+        std::vector<json> out;
+        Each([&](const json& o) {
+            if (o["tag"] == tag && o["active"].get<bool>()) out.push_back(o);
+        });
+        return out;
+    }
+    static const json* Component(const json& o, const std::string& type) {
+        for (const auto& c : o["components"])
+            if (c["type"] == type) return &c;
+        return nullptr;
+    }
+
+    fs::path dir;
+    json scene;
+};
+
+TEST_F(DungeonPlayTest, LevelThreeIsStageFourOfWorldOneLaidOnItsCells) {
+    SaveAt(3);
+    const json state = Play(2);
+    EXPECT_EQ(state["World"], 1);
+    EXPECT_EQ(state["Stage"], 4);
+    EXPECT_EQ(state["GameTypeIndex"], "Dungeon");
+    for (const char* tag : {"Solid", "Soft", "DungeonDoor", "Player", "Enemy"}) {
+        const auto objects = Tagged(tag);
+        EXPECT_FALSE(objects.empty()) << tag;
+        for (const json& o : objects) {
+            // Every placed piece stands on a cell centre of the 0.8 grid.
+            for (int axis : {0, 2}) {
+                const double cells = o["position"][axis].get<double>() / 0.8;
+                EXPECT_NEAR(cells, std::round(cells), 1e-3) << tag << " " << o["name"];
+            }
+        }
+    }
+    const auto player = Tagged("Player");
+    ASSERT_EQ(player.size(), 1u);
+    EXPECT_NEAR(player[0]["position"][0].get<double>(), 0.8, 1e-5);
+    EXPECT_NEAR(player[0]["position"][2].get<double>(), 0.8, 1e-5);
+    EXPECT_EQ(Tagged("DungeonDoor").size(), 1u);
+}
+
+TEST_F(DungeonPlayTest, ADragWalksThePlayerTowardsIt) {
+    SaveAt(3);
+    Play(60, "drag_right.txt");
+    const auto player = Tagged("Player");
+    ASSERT_EQ(player.size(), 1u);
+    EXPECT_GT(player[0]["position"][0].get<double>(), 1.2);  // walked right from cell 1
+    EXPECT_NEAR(player[0]["position"][2].get<double>(), 0.8, 0.05);
+    EXPECT_NEAR(player[0]["rotation"][1].get<double>(), 90, 2);  // facing +x
+}
+
+TEST_F(DungeonPlayTest, ATapLaysABombUnderThePlayerWhoDiesInItsBlast) {
+    SaveAt(3);
+    json state = Play(30, "tap_start_cell.txt");
+    const auto bombs = Tagged("Bomb");
+    ASSERT_EQ(bombs.size(), 1u);
+    EXPECT_NEAR(bombs[0]["position"][0].get<double>(), 0.8, 1e-4);
+    EXPECT_NEAR(bombs[0]["position"][2].get<double>(), 0.8, 1e-4);
+    EXPECT_EQ(state["GameStateIndex"], "Play");
+
+    state = Play(400, "tap_start_cell.txt");
+    EXPECT_EQ(state["GameStateIndex"], "Fail");
+    EXPECT_EQ((*Component(Tagged("Player")[0], "ScrPlayer"))["StateIndex"], "Null");
+    EXPECT_TRUE(Tagged("Bomb").empty());
+}
+
+TEST_F(DungeonPlayTest, ASecondTapOnTheBombPicksItUp) {
+    SaveAt(3);
+    Play(40, "lay_then_lift.txt");
+    EXPECT_EQ(Tagged("Bomb").size(), 1u);
+    const json state = Play(120, "lay_then_lift.txt");
+    EXPECT_TRUE(Tagged("Bomb").empty());
+    EXPECT_EQ(state["GameStateIndex"], "Play");
+}
+
+TEST_F(DungeonPlayTest, TheSameTimelineGivesTheSameEnd) {
+    SaveAt(12);
+    const json first = Play(240, "drag_right.txt");
+    const json firstScene = scene;
+    const json second = Play(240, "drag_right.txt");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(firstScene, scene);
+}
+
+}  // namespace
