@@ -1,5 +1,6 @@
 #include "actors/bomb.h"
 #include "actors/explosion.h"
+#include "actors/player.h"
 #include "actors/target.h"
 #include "core/vocabulary.h"
 #include "dungeon/wall.h"
@@ -147,6 +148,33 @@ TEST_F(CombatTest, ABlastBreaksASoftWallSetsOffABombAndEnds) {
     EXPECT_FALSE(handle);  // grown, shrunk and gone within a second
     EXPECT_EQ(Variable::Combo, 0);  // the last explosion ended
     bg::Scene::DestroyStored(tmpl);
+}
+
+TEST_F(CombatTest, ThePlayerIsHitUnlessWearingTheFireSuitOrAlreadyDead) {
+    struct Case {
+        bool fireSuit;
+        ScrPlayer::State before, after;
+    };
+    const Case cases[] = {{false, ScrPlayer::State::Idle, ScrPlayer::State::Hit},
+                          {true, ScrPlayer::State::Idle, ScrPlayer::State::Idle},
+                          {false, ScrPlayer::State::Dead, ScrPlayer::State::Dead}};
+    for (const Case& c : cases) {
+        SetUp();
+        Variable::FireSuit = c.fireSuit;
+        Object* p = scenePtr->CreateObject("Player");
+        p->SetTag(Tag::Player);
+        p->layer = bg::LayerTable::Find(Layer::PlayerNormal);
+        p->GetTransform().localPosition = Vec3(kCell, 0, 0);
+        p->Add<bg::CharacterMover>();
+        auto* player = p->Add<ScrPlayer>();
+        player->StateIndex = c.before;
+        // The player's own frame step would move it on from Hit; only the explosion's write is wanted here.
+        player->enabled = false;
+        Explosion(0, 0);
+        Frames(12);
+        EXPECT_EQ(player->StateIndex, c.after) << "fire suit " << c.fireSuit;
+        TearDown();
+    }
 }
 
 TEST_F(CombatTest, CountdownBombsStandStillOutsidePlayAndBlowAfterTheirFuse) {
