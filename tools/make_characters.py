@@ -381,13 +381,15 @@ FACES = {
 # Hair, hats and ears: (head, colours...) -> parts.
 
 
-def top_cap_hair(h, color, top=None):
-    """Short hair: a cap over the crown and a fringe."""
+def top_cap_hair(h, color, top=None, fringe=True):
+    """Short hair: a cap over the crown and, for people, a fringe."""
     sx, sy, sz = h.ax[0] / 0.19, h.ax[1] / 0.19, h.ax[2] / 0.19
-    return [sphere(0.205, (0, h.cy + 0.02, -0.012), seg=16, rings=8, arc=0.55, rotation=(-14, 0, 0),
-                   scale=(sx, sy, sz), color=color, top=top, rim=0.4),
-            cylinder(0.12, 0.025, (0, h.cy + 0.085, 0.16 * sz), seg=12, rotation=(-70, 0, 0),
-                     scale=(1.15 * sx, 1, 0.55), color=color)]
+    parts = [sphere(0.205, (0, h.cy + 0.02, -0.012), seg=16, rings=8, arc=0.55, rotation=(-14, 0, 0),
+                    scale=(sx, sy, sz), color=color, top=top, rim=0.4)]
+    if fringe:
+        parts.append(cylinder(0.12, 0.025, (0, h.cy + 0.085, 0.16 * sz), seg=12, rotation=(-70, 0, 0),
+                              scale=(1.15 * sx, 1, 0.55), color=color))
+    return parts
 
 
 def top_bob_hair(h, color, top=None):
@@ -1083,7 +1085,7 @@ CHARACTERS = [
      "body": {"shape": "box", "color": "#1f6fe8", "top": "#3d8cff", "extras": [("belt",)]},
      "legs": {"pants": "#2b2f45", "shoe": "#e84a3c", "shoeTop": "#ff6a55"}},
     {"name": "Kitty", "skin": "#f4f1ff", "skinTop": WHITE, "top": [("catEars", "#b9a7ff", "#ffb6c8"),
-                                                                    ("capHair", "#b9a7ff", "#d2c6ff")],
+                                                                    ("capHair", "#b9a7ff", "#d2c6ff", False)],
      "face": [("whiskers",), ("nose", "#ff8fb8", 0.016)],
      "body": {"shape": "round", "color": "#8a5cff", "top": "#a98bff", "neck": "#f4f1ff",
               "extras": [("collar", "#ff4fb0"), ("catTail", "#b9a7ff", "#f4f1ff")]},
@@ -1329,6 +1331,8 @@ def player_template():
         "name": "Target", "layer": "Trigger", "position": [0, 0, 0],
         "components": [
             {"type": "MeshRenderer", "Model": "TargetMarker", "CastShadows": False},
+            # Its own body: while it still hangs under the player, its contacts must not be the player's.
+            {"type": "RigidBody", "BodyType": "Kinematic"},
             {"type": "BoxCollider", "IsTrigger": True, "Size": [0.5, 0.5, 0.5]},
             {"type": "ScrTarget", "Player": "Player",
              "BlockedSpaceTags": ["Solid", "Soft", "Water", "PrizeCage", "Entrance", "WorldDoor", "TreeGarden"],
