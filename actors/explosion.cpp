@@ -1,6 +1,7 @@
 #include "actors/explosion.h"
 
 #include "actors/bomb.h"
+#include "actors/enemy.h"
 #include "actors/player.h"
 #include "core/function.h"
 #include "core/vocabulary.h"
@@ -173,6 +174,12 @@ void ScrExplosion::OnTriggerEntry(bg::Object& other) {
         auto* player = other.Get<ScrPlayer>();
         if (player && !Variable::FireSuit && player->StateIndex != ScrPlayer::State::Dead)
             player->StateIndex = ScrPlayer::State::Hit;
+    } else if (other.CompareTag(Tag::Enemy)) {
+        auto* enemy = other.Get<ScrEnemy>();
+        if (enemy && enemy->StateIndex != ScrEnemy::State::Hurt && enemy->Health > 0) {
+            enemy->StateIndex = ScrEnemy::State::Hit;
+            Variable::Combo += 1;
+        }
     } else if (other.CompareTag(Tag::Soft)) {
         if (auto* wall = other.Get<ScrWall>()) wall->Hit = true;
         Function::SoundPlay(Sound::SndSoftHit);

@@ -1,13 +1,17 @@
 #include "app/register.h"
 
 #include "actors/bomb.h"
+#include "actors/enemy.h"
 #include "actors/explosion.h"
 #include "actors/player.h"
 #include "actors/target.h"
 #include "actors/target_look.h"
 #include "core/vocabulary.h"
+#include "dungeon/credit.h"
 #include "dungeon/dungeon.h"
 #include "dungeon/dungeon_door.h"
+#include "dungeon/power_up.h"
+#include "dungeon/prize_cage.h"
 #include "dungeon/prop.h"
 #include "dungeon/wall.h"
 #include "dungeon/water.h"
@@ -17,6 +21,7 @@
 #include "flow/virtual_input.h"
 #include "hub/world.h"
 #include "platform/fields.h"
+#include "ui/notification.h"
 
 namespace app {
 
@@ -31,13 +36,18 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrDungeonDoor>();
     bg::ComponentRegistry::Register<ScrWater>();
     bg::ComponentRegistry::Register<ScrProp>();
+    bg::ComponentRegistry::Register<ScrPowerUp>();
+    bg::ComponentRegistry::Register<ScrCredit>();
+    bg::ComponentRegistry::Register<ScrPrizeCage>();
     bg::ComponentRegistry::Register<ScrPlayer>();
     bg::ComponentRegistry::Register<ScrTarget>();
     bg::ComponentRegistry::Register<ScrTargetLook>();
     bg::ComponentRegistry::Register<ScrBomb>();
     bg::ComponentRegistry::Register<ScrExplosion>();
+    bg::ComponentRegistry::Register<ScrEnemy>();
     bg::ComponentRegistry::Register<ScrViewManager>();
     bg::ComponentRegistry::Register<ScrVirtualInput>();
+    bg::ComponentRegistry::Register<ScrNotification>();
 }
 
 }  // namespace app
