@@ -3,7 +3,10 @@
 #include "actors/target.h"
 #include "core/function.h"
 #include "core/vocabulary.h"
+#include "dungeon/credit.h"
 #include "dungeon/dungeon_door.h"
+#include "dungeon/power_up.h"
+#include "dungeon/prize_cage.h"
 #include "platform/random.h"
 #include "platform/render.h"
 
@@ -203,13 +206,22 @@ void ScrPlayer::OnFrame() {
 }
 
 void ScrPlayer::OnTriggerEntry(bg::Object& other) {
-    if (other.CompareTag(Tag::Enemy) || other.CompareTag(Tag::Water)) {
+    if (other.CompareTag(Tag::PowerUp)) {
+        auto* powerUp = other.Get<ScrPowerUp>();
+        if (powerUp && powerUp->StateIndex == ScrPowerUp::State::Idle)
+            powerUp->StateIndex = ScrPowerUp::State::Collected;
+    } else if (other.CompareTag(Tag::Enemy) || other.CompareTag(Tag::Water)) {
         if (StateIndex != State::Dead) StateIndex = State::Hit;
     }
 }
 
 void ScrPlayer::OnTriggerStay(bg::Object& other) {
-    if (other.CompareTag(Tag::DungeonDoor)) {
+    if (other.CompareTag(Tag::Credit)) {
+        auto* credit = other.Get<ScrCredit>();
+        if (!credit || credit->StateIndex != ScrCredit::State::Idle) return;
+        credit->Player = bg::TransformRef(&GetObject());
+        credit->StateIndex = ScrCredit::State::Picked;
+    } else if (other.CompareTag(Tag::DungeonDoor)) {
         auto* door = other.Get<ScrDungeonDoor>();
         if (!door || door->StateIndex != ScrDungeonDoor::State::Opened) return;
         door->StateIndex = ScrDungeonDoor::State::Enter;
@@ -219,5 +231,15 @@ void ScrPlayer::OnTriggerStay(bg::Object& other) {
         StateIndex = State::Descend;
         Function::SoundPlay(Sound::Descend);
         Play(AnimState::Descend);
+    } else if (other.CompareTag(Tag::PrizeCage)) {
+        auto* cage = other.Get<ScrPrizeCage>();
+        if (!cage || cage->StateIndex != ScrPrizeCage::State::Idle) return;
+        cage->Player = bg::TransformRef(&GetObject());
+        cage->StateIndex = ScrPrizeCage::State::Open;
+        Rotation.y = Function::TopDownOrintation(GetTransform().Position(), other.GetTransform().Position());
+        StateIndex = State::Null;
+        Function::SoundPlay(Sound::Win);
+        Play(AnimState::Idle);
+        Variable::GameStateIndex = Variable::GameState::Win;
     }
 }

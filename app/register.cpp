@@ -8,8 +8,11 @@
 #include "actors/target_look.h"
 #include "core/vocabulary.h"
 #include "dungeon/credit.h"
+#include "dungeon/credit.h"
 #include "dungeon/dungeon.h"
 #include "dungeon/dungeon_door.h"
+#include "dungeon/power_up.h"
+#include "dungeon/prize_cage.h"
 #include "dungeon/power_up.h"
 #include "dungeon/prize_cage.h"
 #include "dungeon/prop.h"
@@ -21,6 +24,7 @@
 #include "flow/virtual_input.h"
 #include "hub/world.h"
 #include "platform/fields.h"
+#include "ui/notification.h"
 #include "ui/notification.h"
 
 namespace app {
@@ -39,6 +43,9 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrPowerUp>();
     bg::ComponentRegistry::Register<ScrCredit>();
     bg::ComponentRegistry::Register<ScrPrizeCage>();
+    bg::ComponentRegistry::Register<ScrPowerUp>();
+    bg::ComponentRegistry::Register<ScrCredit>();
+    bg::ComponentRegistry::Register<ScrPrizeCage>();
     bg::ComponentRegistry::Register<ScrPlayer>();
     bg::ComponentRegistry::Register<ScrTarget>();
     bg::ComponentRegistry::Register<ScrTargetLook>();
@@ -47,6 +54,7 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrEnemy>();
     bg::ComponentRegistry::Register<ScrViewManager>();
     bg::ComponentRegistry::Register<ScrVirtualInput>();
+    bg::ComponentRegistry::Register<ScrNotification>();
     bg::ComponentRegistry::Register<ScrNotification>();
 }
 
