@@ -5,6 +5,7 @@
 #include "core/vocabulary.h"
 #include "dungeon/credit.h"
 #include "dungeon/dungeon_door.h"
+#include "hub/door.h"
 #include "dungeon/power_up.h"
 #include "dungeon/prize_cage.h"
 #include "platform/random.h"
@@ -212,6 +213,12 @@ void ScrPlayer::OnTriggerEntry(bg::Object& other) {
             powerUp->StateIndex = ScrPowerUp::State::Collected;
     } else if (other.CompareTag(Tag::Enemy) || other.CompareTag(Tag::Water)) {
         if (StateIndex != State::Dead) StateIndex = State::Hit;
+    } else if (other.CompareTag(Tag::Entrance)) {
+        auto* entrance = other.Get<ScrEntrance>();
+        if (!entrance || Variable::GameStateIndex != Variable::GameState::Play) return;
+        StateIndex = State::Idle;
+        CrossFade(AnimState::Idle);
+        Variable::GameStateIndex = entrance->GameStateIndex;
     }
 }
 
@@ -221,6 +228,11 @@ void ScrPlayer::OnTriggerStay(bg::Object& other) {
         if (!credit || credit->StateIndex != ScrCredit::State::Idle) return;
         credit->Player = bg::TransformRef(&GetObject());
         credit->StateIndex = ScrCredit::State::Picked;
+    } else if (other.CompareTag(Tag::WorldDoor)) {
+        auto* door = other.Get<ScrDoor>();
+        if (!door || Variable::GameStateIndex != Variable::GameState::Play) return;
+        door->Player = bg::TransformRef(&GetObject());
+        door->StateIndex = ScrDoor::State::Opening;
     } else if (other.CompareTag(Tag::DungeonDoor)) {
         auto* door = other.Get<ScrDungeonDoor>();
         if (!door || door->StateIndex != ScrDungeonDoor::State::Opened) return;

@@ -8,11 +8,8 @@
 #include "actors/target_look.h"
 #include "core/vocabulary.h"
 #include "dungeon/credit.h"
-#include "dungeon/credit.h"
 #include "dungeon/dungeon.h"
 #include "dungeon/dungeon_door.h"
-#include "dungeon/power_up.h"
-#include "dungeon/prize_cage.h"
 #include "dungeon/power_up.h"
 #include "dungeon/prize_cage.h"
 #include "dungeon/prop.h"
@@ -22,9 +19,9 @@
 #include "flow/game_controller.h"
 #include "flow/view_manager.h"
 #include "flow/virtual_input.h"
+#include "hub/door.h"
 #include "hub/world.h"
 #include "platform/fields.h"
-#include "ui/notification.h"
 #include "ui/notification.h"
 
 namespace app {
@@ -35,14 +32,13 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrGameController>();
     bg::ComponentRegistry::Register<ScrAudioManager>();
     bg::ComponentRegistry::Register<ScrWorld>();
+    bg::ComponentRegistry::Register<ScrDoor>();
+    bg::ComponentRegistry::Register<ScrEntrance>();
     bg::ComponentRegistry::Register<ScrDungeon>();
     bg::ComponentRegistry::Register<ScrWall>();
     bg::ComponentRegistry::Register<ScrDungeonDoor>();
     bg::ComponentRegistry::Register<ScrWater>();
     bg::ComponentRegistry::Register<ScrProp>();
-    bg::ComponentRegistry::Register<ScrPowerUp>();
-    bg::ComponentRegistry::Register<ScrCredit>();
-    bg::ComponentRegistry::Register<ScrPrizeCage>();
     bg::ComponentRegistry::Register<ScrPowerUp>();
     bg::ComponentRegistry::Register<ScrCredit>();
     bg::ComponentRegistry::Register<ScrPrizeCage>();
@@ -54,7 +50,6 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrEnemy>();
     bg::ComponentRegistry::Register<ScrViewManager>();
     bg::ComponentRegistry::Register<ScrVirtualInput>();
-    bg::ComponentRegistry::Register<ScrNotification>();
     bg::ComponentRegistry::Register<ScrNotification>();
 }
 

@@ -1,6 +1,8 @@
 #include "hub/world.h"
 
+#include "actors/player.h"
 #include "core/function.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 
 void ScrWorld::Describe(bg::FieldList<ScrWorld>& f) {
@@ -27,8 +29,11 @@ void ScrWorld::OnStart() {
 
 void ScrWorld::SetPlayer(const bg::Vec3& Position) {
     if (!Player) return;
-    // The character mover and the player's own reset arrive with the player; until then, placing is all.
+    auto* mover = Player->Get<bg::CharacterMover>();
+    if (mover) mover->enabled = false;
     Player->GetTransform().SetPosition(Position);
+    if (mover) mover->enabled = true;
+    if (auto* player = Player->Get<ScrPlayer>()) player->StateIndex = ScrPlayer::State::Initialise;
 }
 
 void ScrWorld::OnFrame() {
