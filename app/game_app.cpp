@@ -7,8 +7,10 @@
 #include "platform/animation.h"
 #include "platform/audio_source.h"
 #include "platform/content.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/frontend.h"
+#include "platform/haptics.h"
 #include "platform/dump.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -63,6 +65,9 @@ int Run(const Options& options) {
     Game::SetDataFolder(dataFolder);
     std::unique_ptr<bg::AudioDevice> audio = bg::CreateAudioDevice(options.headless);
     bg::SetCurrentAudioDevice(audio.get());
+    std::unique_ptr<bg::Haptics> haptics = bg::CreateHaptics(options.headless);
+    bg::SetCurrentHaptics(haptics.get());
+    bg::SetDebugEnabled(options.debug);
 
     std::vector<bg::InputEvent> timeline;
     if (options.inputFile) {

@@ -16,13 +16,16 @@
 #include "dungeon/wall.h"
 #include "dungeon/water.h"
 #include "flow/audio_manager.h"
+#include "flow/debug_overlay.h"
 #include "flow/game_controller.h"
 #include "flow/view_manager.h"
 #include "flow/virtual_input.h"
 #include "hub/door.h"
 #include "hub/world.h"
 #include "platform/fields.h"
+#include "ui/hud.h"
 #include "ui/notification.h"
+#include "ui/settings_panel.h"
 
 namespace app {
 
@@ -51,6 +54,10 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrViewManager>();
     bg::ComponentRegistry::Register<ScrVirtualInput>();
     bg::ComponentRegistry::Register<ScrNotification>();
+    bg::ComponentRegistry::Register<ScrHUD>();
+    bg::ComponentRegistry::Register<ScrSettingsPanel>();
+    bg::ComponentRegistry::Register<ScrPopIn>();
+    bg::ComponentRegistry::Register<ScrDEBUG>();
 }
 
 }  // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/fields.h"
+
+#include <string>
+
+// Development aid, live only with --debug: the smoothed frame time and rate in the top-left corner, and
+// keys that reload the scene (R), reset the progress (I), skip a stage (L) or add credit (C). It changes
+// the game's values directly and never saves.
+class ScrDEBUG : public bg::Component {
+public:
+    static constexpr const char* kTypeName = "ScrDEBUG";
+
+    float DELTATIME = 0;  // seconds, smoothed unscaled frame time
+
+    void OnFrame() override;
+    void OnLateFrame() override;
+    void OnOverlay() override;
+
+    // "16.7 ms (60 FPS)"
+    static std::string Label(float deltaTime);
+
+    static void Describe(bg::FieldList<ScrDEBUG>& f);
+};
