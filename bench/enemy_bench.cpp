@@ -1,0 +1,104 @@
+#include "actors/enemy.h"
+#include "app/game_content.h"
+#include "app/register.h"
+#include "core/variable.h"
+#include "dungeon/dungeon.h"
+#include "platform/physics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+app::GameContent& Content() {
+    static app::GameContent* content = [] {
+        app::RegisterGame();
+        auto* c = new app::GameContent();
+        std::string error;
+        if (!c->Load(BLASTGRID_CONTENT_DIR, &error)) {
+            std::fprintf(stderr, "content: %s\n", error.c_str());
+            std::exit(1);
+        }
+        return c;
+    }();
+    return *content;
+}
+
+// The shipped dungeon forced to the largest grid (7 x 7) on a door stage, with 20 grown enemies of the
+// four kinds spread over its ground cells.
+struct Stage {
+    bg::Scene scene;
+    std::unique_ptr<bg::PhysicsWorld> physics;
+    bg::Object* dungeon = nullptr;
+    std::vector<ScrEnemy*> enemies;
+
+    explicit Stage(int count = 20, float speed = -1) {
+        scene.MakeCurrent();
+        physics = std::make_unique<bg::PhysicsWorld>(scene, Content().content.CollisionPairs());
+        Variable::ResetToStartValues();
+        Variable::GameStateIndex = Variable::GameState::Play;
+        Variable::DungeonLevel = 6;
+        Variable::World = 1;
+        Variable::Stage = 7;
+        for (const bg::Object* root : Content().content.SceneRoots())
+            if (root->name == "Player") scene.Instantiate(*root);
+        for (const bg::Object* root : Content().content.SceneRoots())
+            if (root->name == "Dungeon") dungeon = scene.Instantiate(*root);
+        auto* gen = dungeon->Get<ScrDungeon>();
+        gen->MinSize = gen->MaxSize = 7;
+        gen->Player = scene.FindRoot("Player");
+        dungeon->SetActive(true);
+        scene.RunFrame(0);
+
+        std::vector<bg::Object*> placed;
+        scene.FindAllWithTag(bg::TagTable::Find("Enemy"), placed);
+        for (bg::Object* o : placed)
+            scene.Destroy(o);
+        const char* kinds[] = {"EnemySlime", "EnemyBeetle", "EnemyGhost", "EnemyImp"};
+        const size_t step = std::max<size_t>(1, gen->GroundGrid.size() / 20);
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+            const bg::Vec2 cell = gen->GroundGrid[(i * step) % gen->GroundGrid.size()];
+            bg::Object* o = scene.Instantiate(*Content().content.Template(kinds[i % 4]),
+                                              bg::Vec3(cell.x * 0.8f, 0, cell.y * 0.8f), bg::Vec3(0));
+            auto* e = o->Get<ScrEnemy>();
+            e->Scale = 1;
+            if (speed >= 0) e->MoveSpeed = speed;
+            enemies.push_back(e);
+        }
+        scene.RunFrame(1.0 / 60.0);
+    }
+    // Back on their feet and looking about: wandering calls the four sight rays every frame.
+    void KeepBusy() {
+        Variable::GameStateIndex = Variable::GameState::Play;
+        for (ScrEnemy* e : enemies) {
+            if (e->StateIndex == ScrEnemy::State::Chase || e->StateIndex == ScrEnemy::State::Wander) continue;
+            e->StateIndex = ScrEnemy::State::Idle;
+            e->Timer = 0;
+        }
+    }
+};
+
+// state.range(0) enemies; state.range(1) 0 holds them still (sight rays only), 1 lets them walk.
+void BM_EnemiesFrame(benchmark::State& state) {
+    Stage stage(static_cast<int>(state.range(0)), state.range(1) ? -1.0f : 0.0f);
+    int wandering = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (ScrEnemy* e : stage.enemies)
+            wandering += e->StateIndex == ScrEnemy::State::Wander || e->StateIndex == ScrEnemy::State::Chase;
+        ++frames;
+        stage.KeepBusy();
+        state.ResumeTiming();
+        Variable::DeltaTime = 1;
+        stage.scene.RunFrame(1.0 / 60.0);
+    }
+    state.counters["moving"] = frames ? static_cast<double>(wandering) / frames : 0;
+}
+BENCHMARK(BM_EnemiesFrame)->Args({20, 1})->Args({20, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
