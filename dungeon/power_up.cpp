@@ -83,7 +83,7 @@ void ScrPowerUp::Collect() {
         }
     }
     Function::SoundPlay(Sound::SndPowerUp);
-    // The bob would keep moving the model under the rise, which then might never settle within reach.
+    // The bob would keep moving the model under the rise and hold off its settling within reach.
     if (auto* bob = Get<bg::Animator>()) bob->enabled = false;
 }
 
