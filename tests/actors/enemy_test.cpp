@@ -369,7 +369,9 @@ TEST_F(EnemyTest, ADyingBossLeavesThePrizeOnItsCellAndTakesTheOthersAlong) {
         ASSERT_TRUE(FramesUntil([&] { return !bossHandle; }, 120));
         Object* prize = scene->FindRoot("Cage");
         EXPECT_EQ(prize != nullptr, withCage);
-        if (prize) EXPECT_EQ(prize->GetTransform().Position(), Vec3(0, 0, 2 * kCell));
+        if (prize) {
+            EXPECT_EQ(prize->GetTransform().Position(), Vec3(0, 0, 2 * kCell));
+        }
         Frames(1);
         EXPECT_EQ(a->StateIndex, State::Dead);
         EXPECT_EQ(b->StateIndex, State::Dead);
