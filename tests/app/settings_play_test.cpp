@@ -1,0 +1,143 @@
+#include "core/game.h"
+#include "core/variable.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The real executable, headless at 720 x 1280, on the shipped content with the HUD and the settings panel
+// under the canvas (added when the scene does not place them yet), driven by pointer and key timelines.
+class SettingsPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("bg_settings_play_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        fs::copy(BLASTGRID_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+        const fs::path scenePath = dir / "content" / "scene.json";
+        json scene = json::parse(std::ifstream(scenePath));
+        for (auto& root : scene["roots"]) {
+            if (root.value("name", "") != "Canvas") continue;
+            auto has = [&](const std::string& name) {
+                for (const auto& c : root["children"])
+                    if (c.value("name", "") == name) return true;
+                return false;
+            };
+            if (!has("Hud")) root["children"].push_back({{"template", "Hud"}, {"name", "Hud"}});
+            if (!has("SettingsPanel"))
+                root["children"].push_back(
+                    {{"template", "SettingsPanel"}, {"name", "SettingsPanel"}, {"active", false}});
+        }
+        std::ofstream(scenePath) << scene.dump(1);
+
+        Variable::ResetToStartValues();
+        Game::SetDataFolder(dir / "data");
+        Game::Initialise();
+        ASSERT_TRUE(Game::Save());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs `frames` frames with the timeline given as text; returns the printed state.
+    json Play(int frames, const std::string& timeline = "", const std::string& flags = "") {
+        std::string command = std::string("ALSOFT_DRIVERS=null ") + BLASTGRID_EXE + " --headless --frames " +
+                              std::to_string(frames) + " --content " + (dir / "content").string() +
+                              " --data-dir " + (dir / "data").string() + " --print-state " + flags;
+        if (!timeline.empty()) {
+            const fs::path file = dir / ("timeline" + std::to_string(runs++) + ".txt");
+            std::ofstream(file) << timeline;
+            command += " --input " + file.string();
+        }
+        command += " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
+        return json::parse(out);
+    }
+
+    // Taps at reference positions on the 720 x 1280 screen (y from the bottom): the gear, a toggle, OK.
+    static constexpr const char* kOpen = "10 down 652 1204\n11 up 652 1204\n";
+    static constexpr const char* kMusic = "40 down 526 720\n41 up 526 720\n";
+    static constexpr const char* kTarget = "50 down 526 480\n51 up 526 480\n";
+    static constexpr const char* kClose = "70 down 360 344\n71 up 360 344\n";
+
+    fs::path dir;
+    int runs = 0;
+};
+
+TEST_F(SettingsPlayTest, TogglesSurviveARestartOnceThePanelIsClosed) {
+    const json during = Play(100, std::string(kOpen) + kMusic + kTarget + kClose);
+    EXPECT_EQ(during["GameStateIndex"], "Play");
+    EXPECT_EQ(during["Music"], false);
+    EXPECT_EQ(during["TargetVisibility"], false);
+    const json after = Play(2);
+    EXPECT_EQ(after["Music"], false);
+    EXPECT_EQ(after["TargetVisibility"], false);
+    EXPECT_EQ(after["Sound"], true);
+    EXPECT_EQ(after["Vibration"], true);
+}
+
+TEST_F(SettingsPlayTest, TogglesAreLostWhenTheProcessEndsWithThePanelOpen) {
+    const json during = Play(60, std::string(kOpen) + kMusic);
+    EXPECT_EQ(during["GameStateIndex"], "Settings");
+    EXPECT_EQ(during["Music"], false);
+    EXPECT_EQ(Play(2)["Music"], true);
+}
+
+TEST_F(SettingsPlayTest, DebugKeysOnlyWithTheDebugFlag) {
+    const std::string twiceC = "5 key C\n6 key C\n";
+    EXPECT_EQ(Play(10, twiceC, "--debug")["Credit"], 2100);
+    // Never saved: a fresh run has the saved credit back.
+    EXPECT_EQ(Play(2)["Credit"], 100);
+    EXPECT_EQ(Play(10, twiceC)["Credit"], 100);
+
+    const json skipped = Play(10, "5 key L\n", "--debug");
+    EXPECT_EQ(skipped["DungeonLevel"], 1);
+    EXPECT_EQ(skipped["GameTypeIndex"], "World");
+
+    const json reset = Play(10, "3 key C\n4 key L\n6 key I\n", "--debug");
+    EXPECT_EQ(reset["Credit"], 100);
+    EXPECT_EQ(reset["DungeonLevel"], 0);
+}
+
+TEST_F(SettingsPlayTest, ReloadKeyBuildsTheSceneAgain) {
+    // The frame-time label starts over with the new scene: two frames after the reload it holds about a
+    // fifth of the frame time, against nearly all of it in a run without the key.
+    const fs::path dump = dir / "scene.json";
+    auto smoothed = [&](const std::string& timeline) {
+        Play(60, timeline, "--debug --dump-scene " + dump.string());
+        float value = -1;
+        std::function<void(const json&)> walk = [&](const json& o) {
+            for (const auto& c : o["components"])
+                if (c["type"] == "ScrDEBUG") value = c["DELTATIME"].get<float>();
+            for (const auto& child : o["children"])
+                walk(child);
+        };
+        const json scene = json::parse(std::ifstream(dump));
+        for (const auto& o : scene["objects"])
+            walk(o);
+        return value;
+    };
+    EXPECT_GT(smoothed(""), 0.9f / 60);
+    const float reloaded = smoothed("57 key R\n");
+    EXPECT_GT(reloaded, 0);
+    EXPECT_LT(reloaded, 0.3f / 60);
+}
+
+}  // namespace
