@@ -18,13 +18,16 @@
 #include "flow/audio_manager.h"
 #include "flow/debug_overlay.h"
 #include "flow/game_controller.h"
+#include "flow/screen_transition.h"
 #include "flow/view_manager.h"
 #include "flow/virtual_input.h"
 #include "hub/door.h"
 #include "hub/world.h"
 #include "platform/fields.h"
 #include "ui/hud.h"
+#include "ui/fail_screen.h"
 #include "ui/notification.h"
+#include "ui/win_screen.h"
 #include "ui/settings_panel.h"
 
 namespace app {
@@ -54,6 +57,9 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrViewManager>();
     bg::ComponentRegistry::Register<ScrVirtualInput>();
     bg::ComponentRegistry::Register<ScrNotification>();
+    bg::ComponentRegistry::Register<ScrScreenTransition>();
+    bg::ComponentRegistry::Register<ScrWinScreen>();
+    bg::ComponentRegistry::Register<ScrFailScreen>();
     bg::ComponentRegistry::Register<ScrHUD>();
     bg::ComponentRegistry::Register<ScrSettingsPanel>();
     bg::ComponentRegistry::Register<ScrPopIn>();

@@ -122,6 +122,15 @@ TEST_F(PickupContentTest, AWallsCreditRestsThenFliesToThePlayerAndPays) {
     EXPECT_EQ(Variable::CreditCollected, Variable::Credit);
 }
 
+TEST_F(PickupContentTest, TheGardensCreditFallsToWhereItIsToldThenRests) {
+    Object* o = Copy("CreditFall", Vec3(0, 1.2f, 0));
+    auto* c = o->Get<ScrCredit>();
+    ASSERT_EQ(c->StateIndex, ScrCredit::State::Fall);
+    c->PositionB = Vec3(0, 0.4f, 0.8f);
+    EXPECT_LT(FramesWhile([&] { return c->StateIndex == ScrCredit::State::Fall; }), 100);
+    EXPECT_NEAR(glm::distance(o->GetTransform().Position(), c->PositionB), 0, 1e-5);
+}
+
 TEST_F(PickupContentTest, EveryWorldHasItsOwnPrizeAndTheCageOpensForThePlayer) {
     std::set<const Object*> prizes;
     for (int world = 1; world <= 6; ++world) {
