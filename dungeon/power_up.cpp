@@ -4,6 +4,7 @@
 #include "core/vocabulary.h"
 #include "platform/animation.h"
 #include "platform/log.h"
+#include "platform/particles.h"
 #include "platform/random.h"
 #include "ui/notification.h"
 
@@ -85,6 +86,11 @@ void ScrPowerUp::Collect() {
     Function::SoundPlay(Sound::SndPowerUp);
     // The bob would keep moving the model under the rise and hold off its settling within reach.
     if (auto* bob = Get<bg::Animator>()) bob->enabled = false;
+    // The halo stays on the floor while the model rises; let it fade so the pickup reads as taken.
+    std::vector<bg::ParticleEmitter*> halo;
+    GetObject().GetAllInChildren(halo);
+    for (auto* emitter : halo)
+        emitter->Stop();
 }
 
 void ScrPowerUp::OnFrame() {

@@ -7,6 +7,7 @@
 #include "dungeon/power_up.h"
 #include "dungeon/prize_cage.h"
 #include "platform/input.h"
+#include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/time.h"
@@ -104,6 +105,11 @@ TEST_F(PickupContentTest, APowerUpOnItsBobbingStandIsCollectedAnnouncedAndGoes) 
     ASSERT_TRUE(banner->Notification);
     EXPECT_EQ(banner->Notification.Get(), banner->PowerUps[static_cast<size_t>(banners[kind] - 1)].Get());
     EXPECT_TRUE(banner->Notification->ActiveSelf());
+    std::vector<bg::ParticleEmitter*> halo;
+    o->GetAllInChildren(halo);
+    EXPECT_FALSE(halo.empty());
+    for (auto* emitter : halo)
+        EXPECT_FALSE(emitter->IsPlaying()) << "the halo fades once taken";
     // Rises, shrinks and goes, bob and all.
     EXPECT_LT(FramesWhile([&] { return bool(handle); }), 2000);
 }
