@@ -141,3 +141,41 @@ TEST_F(SettingsPlayTest, ReloadKeyBuildsTheSceneAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The HUD's level label and score display as the scene's own load sets them up, from the saved level.
+TEST_F(SettingsPlayTest, HudLabelFollowsTheSavedLevel) {
+    struct Case {
+        int level;
+        const char* label;
+        bool score;
+    };
+    for (const Case& c : {Case{0, "Home", false}, Case{9, "Lv.  2 - 2", true}}) {
+        SCOPED_TRACE(c.label);
+        Variable::ResetToStartValues();
+        Game::Initialise();
+        Variable::DungeonLevel = c.level;
+        ASSERT_TRUE(Game::Save());
+        const fs::path dump = dir / "scene.json";
+        Play(3, "", "--dump-scene " + dump.string());
+        const json scene = json::parse(std::ifstream(dump));
+        std::string label;
+        bool scoreShown = false;
+        std::function<void(const json&, const std::string&)> walk = [&](const json& o,
+                                                                        const std::string& path) {
+            const std::string here = path + "/" + o["name"].get<std::string>();
+            for (const auto& comp : o["components"])
+                if (here == "/Canvas/Hud/Level/Text" && comp["type"] == "UiText") label = comp["Text"];
+            if (here == "/Canvas/Hud/Score") scoreShown = o["active"].get<bool>();
+            for (const auto& child : o["children"])
+                walk(child, here);
+        };
+        for (const auto& o : scene["objects"])
+            walk(o, "");
+        EXPECT_EQ(label, c.label);
+        EXPECT_EQ(scoreShown, c.score);
+    }
+}
+
+}  // namespace
