@@ -209,6 +209,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
         world.SetContactListener(this);
         world.SetContactFilter(this);
         world.SetAllowSleeping(false);
+        // Nothing here is fast enough to tunnel (a mover covers at most a few hundredths of a unit per step
+        // against radii of a quarter unit and more), and the time-of-impact pass was most of a busy frame.
+        world.SetContinuousPhysics(false);
     }
 
     bool IsColliderType(const ComponentType& t) const {
