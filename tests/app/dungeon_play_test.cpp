@@ -134,6 +134,17 @@ TEST_F(DungeonPlayTest, ASecondTapOnTheBombPicksItUp) {
     EXPECT_EQ(state["GameStateIndex"], "Play");
 }
 
+TEST_F(DungeonPlayTest, BombingTheDoorsWallAndWalkingInWinsTheStage) {
+    SaveAt(9);
+    json state = Play(430, "win_level9.txt");
+    ASSERT_EQ(Tagged("DungeonDoor").size(), 1u);
+    EXPECT_EQ((*Component(Tagged("DungeonDoor")[0], "ScrDungeonDoor"))["StateIndex"], "Opened");
+    EXPECT_EQ(state["GameStateIndex"], "Play");
+    state = Play(700, "win_level9.txt");
+    EXPECT_EQ(state["GameStateIndex"], "Win");
+    EXPECT_EQ((*Component(Tagged("DungeonDoor")[0], "ScrDungeonDoor"))["StateIndex"], "Entered");
+}
+
 TEST_F(DungeonPlayTest, TheSameTimelineGivesTheSameEnd) {
     SaveAt(12);
     const json first = Play(240, "drag_right.txt");
