@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // A copy of the shipped content whose canvas carries the transition, win and fail screens, so the
-// executable can be played through a death to the fail screen and on to the next load.
-class FailScreenPlayTest : public ::testing::Test {
+// executable can be played through a death or a won stage to its screen and on to the next load.
+class EndScreenPlayTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         content = fs::temp_directory_path() / ("bg_fail_content_" + std::to_string(::getpid()));
@@ -47,10 +47,13 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
+        SaveAt(13);  // world 2, stage 6
+    }
+    void SaveAt(int level) {
         Variable::ResetToStartValues();
         Game::SetDataFolder(dir);
         Game::Initialise();
-        Variable::DungeonLevel = 13;  // world 2, stage 6
+        Variable::DungeonLevel = level;
         ASSERT_TRUE(Game::Save());
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -72,13 +75,14 @@ protected:
         scene = json::parse(in);
         return json::parse(out);
     }
-    // The fail screen object in the last dump, or null.
-    const json* FailScreen() const {
+    // A child of the canvas in the last dump, or null.
+    const json* Screen(const char* name) const {
         for (const json& root : scene["objects"])
             for (const json& child : root["children"])
-                if (child["name"] == "FailScreen") return &child;
+                if (child["name"] == name) return &child;
         return nullptr;
     }
+    const json* FailScreen() const { return Screen("FailScreen"); }
     int SavedLevel() const {
         std::ifstream in(Game::SavePath(), std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -91,7 +95,7 @@ protected:
     json scene;
 };
 
-TEST_F(FailScreenPlayTest, ADeathShowsTheCountdownAndEachWayOutLandsWhereItShould) {
+TEST_F(EndScreenPlayTest, ADeathShowsTheCountdownAndEachWayOutLandsWhereItShould) {
     // The player dies in its own blast a few seconds in; a second later the fail screen fades in.
     json state = Play(430, "tap_start_cell.txt");
     EXPECT_EQ(state["GameStateIndex"], "Fail");
@@ -122,6 +126,24 @@ TEST_F(FailScreenPlayTest, ADeathShowsTheCountdownAndEachWayOutLandsWhereItShoul
         ASSERT_NE(FailScreen(), nullptr);
         EXPECT_FALSE((*FailScreen())["active"].get<bool>());  // a fresh load
     }
+}
+
+TEST_F(EndScreenPlayTest, AWonStageShowsTheWinScreenAndNextLeadsToTheFollowingStage) {
+    SaveAt(9);
+    json state = Play(890, "win_level9.txt");
+    EXPECT_EQ(state["GameStateIndex"], "Win");
+    const json* screen = Screen("WinScreen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE((*screen)["active"].get<bool>());
+    EXPECT_EQ((*screen)["components"][1]["StateIndex"], "Button");
+
+    state = Play(1000, "win_then_next.txt");
+    EXPECT_EQ(state["GameTypeIndex"], "Dungeon");
+    EXPECT_EQ(state["GameStateIndex"], "Play");
+    EXPECT_EQ(state["DungeonLevel"], 10);
+    EXPECT_EQ(state["Stage"], 3);
+    EXPECT_EQ(SavedLevel(), 10);
+    EXPECT_FALSE((*Screen("WinScreen"))["active"].get<bool>());
 }
 
 }  // namespace
