@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +55,8 @@ protected:
         std::string command = std::string("ALSOFT_DRIVERS=null ") + BLASTGRID_EXE +
                               " --headless --fixed-dt 0.0166666667 --frames " + std::to_string(frames) +
                               " --content " + (dir / "content").string() + " --data-dir " +
-                              (dir / "data").string() + " --print-state";
+                              (dir / "data").string() + " --print-state --dump-scene " +
+                              (dir / "scene.json").string();
         if (!timeline.empty()) {
             const fs::path file = dir / "timeline.txt";
             std::ofstream(file) << timeline;
@@ -67,10 +69,30 @@ protected:
         for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
             out.append(buffer, n);
         EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
+        std::ifstream dump(dir / "scene.json");
+        scene = json::parse(dump);
         return json::parse(out);
+    }
+    // The dumped object at a path of names from a root ("World/Hub/TrainingArea/Gate").
+    const json* Find(const std::string& path) const {
+        const json* found = nullptr;
+        const json* level = &scene["objects"];
+        size_t from = 0;
+        while (from <= path.size()) {
+            const size_t to = std::min(path.find('/', from), path.size());
+            const std::string name = path.substr(from, to - from);
+            found = nullptr;
+            for (const json& o : *level)
+                if (o["name"] == name) found = &o;
+            if (!found) return nullptr;
+            level = &(*found)["children"];
+            from = to + 1;
+        }
+        return found;
     }
 
     fs::path dir;
+    json scene;
 };
 
 // Pressed in the joystick area at the bottom of the 720 x 1280 screen and dragged up: walk towards +z.
@@ -88,6 +110,32 @@ TEST_F(HubWalkTest, WalkingStraightAheadFromTheStartEntersTheDungeon) {
     const json walked = Play(240, kWalkAhead);
     EXPECT_EQ(walked["GameTypeIndex"], "Dungeon");
     EXPECT_EQ(walked["World"], 1);
+}
+
+// Dragged down and to the right, towards the training yard's gate and on into the yard.
+const char* const kWalkToTheYard =
+    "5 down 360 300\n"
+    "6 move 400 272\n"
+    "7 move 464 228\n"
+    "130 up 464 228\n";
+
+TEST_F(HubWalkTest, TheYardGateSwingsForThePlayerWhoWalksThroughTheGap) {
+    Play(140, kWalkToTheYard);
+    const json* player = Find("Player");
+    ASSERT_NE(player, nullptr);
+    const double x = (*player)["position"][0], z = (*player)["position"][2];
+    EXPECT_GT(x, 3.0);  // past the fence line at x = 2.6
+    EXPECT_LT(x, 7.6);
+    EXPECT_GT(z, -6.0);
+    EXPECT_LT(z, -1.2);
+    const json* gate = Find("World/Hub/TrainingArea/Gate");
+    ASSERT_NE(gate, nullptr);
+    for (const json& c : (*gate)["components"]) {
+        if (c["type"] != "ScrDoor") continue;
+        EXPECT_EQ(c["Player"], "Player");
+        EXPECT_NE(c["StateIndex"], "Closed");  // swung open and not yet shut behind the player
+        EXPECT_EQ(c["OpenedRotation"], json::array({0.0, 360.0, 0.0}));
+    }
 }
 
 }  // namespace
