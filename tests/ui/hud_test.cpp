@@ -32,7 +32,9 @@ TEST_F(HudTest, LevelLabelAndScoreFollowTheGameType) {
         Build(c.type);
         EXPECT_EQ(Text(hudObject, "Level/Text"), c.label);
         EXPECT_EQ(Child(hudObject, "Score")->ActiveSelf(), c.scoreShown);
-        if (c.scoreText) EXPECT_EQ(Text(hudObject, "Score/Text"), c.scoreText);
+        if (c.scoreText) {
+            EXPECT_EQ(Text(hudObject, "Score/Text"), c.scoreText);
+        }
     }
 }
 
