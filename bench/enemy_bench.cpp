@@ -1,9 +1,5 @@
 #include "actors/enemy.h"
-#include "app/game_content.h"
-#include "app/register.h"
-#include "core/variable.h"
-#include "dungeon/dungeon.h"
-#include "platform/physics.h"
+#include "bench/largest_stage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,46 +9,14 @@
 
 namespace {
 
-app::GameContent& Content() {
-    static app::GameContent* content = [] {
-        app::RegisterGame();
-        auto* c = new app::GameContent();
-        std::string error;
-        if (!c->Load(BLASTGRID_CONTENT_DIR, &error)) {
-            std::fprintf(stderr, "content: %s\n", error.c_str());
-            std::exit(1);
-        }
-        return c;
-    }();
-    return *content;
-}
-
 // The shipped dungeon forced to the largest grid (7 x 7) on a door stage, with 20 grown enemies of the
 // four kinds spread over its ground cells.
-struct Stage {
-    bg::Scene scene;
-    std::unique_ptr<bg::PhysicsWorld> physics;
-    bg::Object* dungeon = nullptr;
+struct Stage : LargestStage {
     std::vector<ScrEnemy*> enemies;
 
     explicit Stage(int count = 20, float speed = -1) {
-        scene.MakeCurrent();
-        physics = std::make_unique<bg::PhysicsWorld>(scene, Content().content.CollisionPairs());
-        Variable::ResetToStartValues();
-        Variable::GameStateIndex = Variable::GameState::Play;
-        Variable::DungeonLevel = 6;
-        Variable::World = 1;
-        Variable::Stage = 7;
-        for (const bg::Object* root : Content().content.SceneRoots())
-            if (root->name == "Player") scene.Instantiate(*root);
-        for (const bg::Object* root : Content().content.SceneRoots())
-            if (root->name == "Dungeon") dungeon = scene.Instantiate(*root);
-        auto* gen = dungeon->Get<ScrDungeon>();
-        gen->MinSize = gen->MaxSize = 7;
-        gen->Player = scene.FindRoot("Player");
-        dungeon->SetActive(true);
-        scene.RunFrame(0);
-
+        Build();
+        auto* gen = Generator();
         std::vector<bg::Object*> placed;
         scene.FindAllWithTag(bg::TagTable::Find("Enemy"), placed);
         for (bg::Object* o : placed)
@@ -61,7 +25,7 @@ struct Stage {
         const size_t step = std::max<size_t>(1, gen->GroundGrid.size() / 20);
         for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
             const bg::Vec2 cell = gen->GroundGrid[(i * step) % gen->GroundGrid.size()];
-            bg::Object* o = scene.Instantiate(*Content().content.Template(kinds[i % 4]),
+            bg::Object* o = scene.Instantiate(*ShippedContent().content.Template(kinds[i % 4]),
                                               bg::Vec3(cell.x * 0.8f, 0, cell.y * 0.8f), bg::Vec3(0));
             auto* e = o->Get<ScrEnemy>();
             e->Scale = 1;
