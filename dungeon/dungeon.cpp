@@ -3,6 +3,7 @@
 #include "core/function.h"
 #include "dungeon/dungeon_door.h"
 #include "dungeon/wall.h"
+#include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/render.h"
 
@@ -32,13 +33,11 @@ int Mod(float v, int m) { return static_cast<int>(v) % m; }
 
 // The mover is switched off around the move so it does not sweep the player through the walls between.
 void PlacePlayer(bg::Object& player, const bg::Vec3& position) {
-    std::vector<bg::Component*> movers;
-    for (const auto& c : player.Components()) {
-        if (c->Type().name == "CharacterMover" && c->enabled) movers.push_back(c.get());
-    }
-    for (auto* m : movers) m->enabled = false;
+    auto* mover = player.Get<bg::CharacterMover>();
+    const bool wasOn = mover && mover->enabled;
+    if (wasOn) mover->enabled = false;
     player.GetTransform().SetPosition(position);
-    for (auto* m : movers) m->enabled = true;
+    if (wasOn) mover->enabled = true;
 }
 
 void SetAmbientColor(const bg::Color& color) { bg::GetRenderEnvironment().ambientColor = color; }

@@ -2,6 +2,7 @@
 
 #include "core/function.h"
 #include "core/vocabulary.h"
+#include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/time.h"
 
@@ -23,7 +24,7 @@ void ScrDungeonDoor::Describe(bg::FieldList<ScrDungeonDoor>& f) {
 void ScrDungeonDoor::SetTrigger(bool on) {
     // The door's trigger volume is whichever collider sits on the door's own object.
     for (const auto& c : GetObject().Components()) {
-        if (c->Type().name.find("Collider") != std::string::npos) c->enabled = on;
+        if (auto* collider = dynamic_cast<bg::Collider*>(c.get())) collider->enabled = on;
     }
 }
 
