@@ -28,11 +28,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    void SaveAt(int level) {
+    void SaveAt(int level, const std::function<void()>& powerUps = {}) {
         Variable::ResetToStartValues();
         Game::SetDataFolder(dir);
         Game::Initialise();
         Variable::DungeonLevel = level;
+        if (powerUps) powerUps();
         ASSERT_TRUE(Game::Save());
     }
     // Runs `frames` frames at 60 per second; returns the printed state and fills `scene` with the dump.
@@ -143,6 +144,24 @@ TEST_F(DungeonPlayTest, BombingTheDoorsWallAndWalkingInWinsTheStage) {
     state = Play(700, "win_level9.txt");
     EXPECT_EQ(state["GameStateIndex"], "Win");
     EXPECT_EQ((*Component(Tagged("DungeonDoor")[0], "ScrDungeonDoor"))["StateIndex"], "Entered");
+}
+
+TEST_F(DungeonPlayTest, BombingTheBossUpItsColumnLeavesTheCageAndTouchingItWins) {
+    // A run resumed in the dungeon keeps its saved power-ups: the fire suit, walking through crates, long arms.
+    auto strong = [] {
+        Variable::FireSuit = true;
+        Variable::PassThrough = true;
+        Variable::BlastRange = 8;
+    };
+    SaveAt(7, strong);
+    json state = Play(2450, "boss_level7.txt");
+    EXPECT_TRUE(Tagged("Enemy").empty());  // the boss took the others with it
+    ASSERT_EQ(Tagged("PrizeCage").size(), 1u);
+    EXPECT_EQ(state["Score"], 1000);
+    EXPECT_EQ(state["GameStateIndex"], "Play");
+    SaveAt(7, strong);
+    state = Play(2900, "boss_level7.txt");
+    EXPECT_EQ(state["GameStateIndex"], "Win");
 }
 
 TEST_F(DungeonPlayTest, TheSameTimelineGivesTheSameEnd) {
