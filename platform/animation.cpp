@@ -1,5 +1,7 @@
 #include "platform/animation.h"
 
+#include "platform/json_file.h"
+
 #include "platform/content.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -153,25 +155,6 @@ private:
     std::string* error_;
 };
 
-bool ReadJson(const std::filesystem::path& path, const std::string& label, Json* out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = label + ": cannot read the file";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        *out = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
-        *error = label + ": malformed JSON: " + what;
-        return false;
-    }
-    return true;
-}
-
 Object* Target(const Object& o, const std::string& path) {
     return path.empty() ? const_cast<Object*>(&o) : o.FindChild(path);
 }
@@ -227,16 +210,10 @@ const AnimationClip* AnimationLibrary::FindClip(std::string_view name) const {
 }
 
 bool AnimationLibrary::LoadFolder(const std::filesystem::path& folder, std::string* error) {
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
     std::map<std::string, Json> documents;
-    for (const auto& f : files) {
+    for (const auto& f : JsonFilesIn(folder, false)) {
         Json j;
-        if (!ReadJson(f, "animations/" + f.filename().string(), &j, error)) return false;
+        if (!ReadJsonFile(f, "animations/" + f.filename().string(), &j, error)) return false;
         documents[f.stem().string()] = std::move(j);
     }
     return Load(documents, error);

@@ -1,9 +1,11 @@
 #include "platform/content.h"
 
+#include "platform/json_file.h"
+
+#include <unistd.h>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace bg {
 
@@ -14,36 +16,19 @@ std::map<std::string, Content::NamedLookup, std::less<>>& NamedKinds() {
     return kinds;
 }
 
-bool ReadJsonFile(const std::filesystem::path& path, const std::string& label, Json* out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = label + ": cannot read the file";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        *out = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the rest says where.
-        if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
-        *error = label + ": malformed JSON: " + what;
-        return false;
-    }
-    return true;
-}
-
-const char* const kObjectKeys[] = {"name",  "tag",        "layer",    "active",  "position",
+const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "position",
                                    "rotation", "scale", "components", "children", "template"};
 
 }  // namespace
 
-Content::~Content() { Clear(); }
+Content::~Content() {
+    Clear();
+}
 
 void Content::Clear() {
     for (auto& doc : documents_) {
-        for (Object* r : doc->roots) Scene::DestroyStored(r);
+        for (Object* r : doc->roots)
+            Scene::DestroyStored(r);
     }
     documents_.clear();
     sceneRoots_.clear();
@@ -72,7 +57,9 @@ Object* Content::ResolveObject(std::string_view path) {
     return nullptr;
 }
 
-Object* Content::ResolveTemplate(std::string_view name) { return Template(name); }
+Object* Content::ResolveTemplate(std::string_view name) {
+    return Template(name);
+}
 
 bool Content::ResolveNamed(std::string_view kind, std::string_view name, const void** out) {
     auto it = NamedKinds().find(kind);
@@ -106,7 +93,8 @@ bool Content::LoadLayers(const Json& j, const std::string& file, std::string* er
             const int a = LayerTable::Find(pair[0].get<std::string>());
             const int b = LayerTable::Find(pair[1].get<std::string>());
             if (a < 0 || b < 0) {
-                *error = file + ": collisions: unknown layer \"" + pair[a < 0 ? 0 : 1].get<std::string>() + "\"";
+                *error =
+                    file + ": collisions: unknown layer \"" + pair[a < 0 ? 0 : 1].get<std::string>() + "\"";
                 return false;
             }
             collisions_.emplace_back(a, b);
@@ -125,7 +113,9 @@ Object* Content::BuildObject(const Json& j, Object* parent, Document& doc, const
     const bool instance = j.contains("template");
     if (instance && (!j["template"].is_string() || !Template(j["template"].get<std::string>()))) {
         return fail(parentPath.empty() ? "(root)" : parentPath,
-                    "template: no template named " + (j["template"].is_string() ? "\"" + j["template"].get<std::string>() + "\"" : JsonKind(j["template"])));
+                    "template: no template named " + (j["template"].is_string()
+                                                          ? "\"" + j["template"].get<std::string>() + "\""
+                                                          : JsonKind(j["template"])));
     }
     if (!j.contains("name") && instance) {
         Json named = j;
@@ -135,7 +125,8 @@ Object* Content::BuildObject(const Json& j, Object* parent, Document& doc, const
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
         return fail(parentPath.empty() ? "(root)" : parentPath + "/?", "every object needs a \"name\" text");
     const std::string name = j["name"].get<std::string>();
-    if (name.find('/') != std::string::npos) return fail(parentPath + "/" + name, "a name may not contain '/'");
+    if (name.find('/') != std::string::npos)
+        return fail(parentPath + "/" + name, "a name may not contain '/'");
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -194,7 +185,8 @@ Object* Content::BuildObject(const Json& j, Object* parent, Document& doc, const
             ctx.currentObject = path;
             // Field paths read "Type.Field[2].Member", in messages of deferred fixups too.
             ctx.currentField = typeName;
-            if (!LoadFields(type->fields, c, cj, ctx, "type")) return fail(path, ctx.currentField + ": " + ctx.error);
+            if (!LoadFields(type->fields, c, cj, ctx, "type"))
+                return fail(path, ctx.currentField + ": " + ctx.error);
         }
     }
     if (j.contains("children")) {
@@ -211,7 +203,8 @@ bool Content::Finish(std::string* error) {
         if (doc->finished) continue;
         resolving_ = doc.get();
         if (!doc->ctx.RunDeferred(*this)) {
-            *error = doc->file + ": " + doc->ctx.errorObject + ": " + doc->ctx.errorField + ": " + doc->ctx.error;
+            *error =
+                doc->file + ": " + doc->ctx.errorObject + ": " + doc->ctx.errorField + ": " + doc->ctx.error;
             resolving_ = nullptr;
             return false;
         }
@@ -233,14 +226,16 @@ bool Content::Finish(std::string* error) {
                         return false;
                     }
                 }
-                for (Object* ch : o->Children()) stack.push_back(ch);
+                for (Object* ch : o->Children())
+                    stack.push_back(ch);
             }
         }
     }
     return true;
 }
 
-bool Content::LoadFromJson(const Json& scene, const std::map<std::string, Json>& templates, std::string* error) {
+bool Content::LoadFromJson(const Json& scene, const std::map<std::string, Json>& templates,
+                           std::string* error) {
     Clear();
     for (const auto& [name, tj] : templates) {
         auto doc = std::make_unique<Document>();
@@ -265,7 +260,8 @@ bool Content::LoadFromJson(const Json& scene, const std::map<std::string, Json>&
     for (const auto& r : scene["roots"]) {
         if (!BuildObject(r, nullptr, d, "", error)) return false;
     }
-    for (Object* r : d.roots) sceneRoots_.push_back(r);
+    for (Object* r : d.roots)
+        sceneRoots_.push_back(r);
     return Finish(error);
 }
 
@@ -275,13 +271,7 @@ bool Content::Load(const std::filesystem::path& dir, std::string* error) {
     if (!LoadLayers(layers, "layers.json", error)) return false;
 
     std::map<std::string, Json> templates;
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "templates", ec)) {
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) {
+    for (const auto& f : JsonFilesIn(dir / "templates", false)) {
         Json j;
         const std::string label = "templates/" + f.filename().string();
         if (!ReadJsonFile(f, label, &j, error)) return false;

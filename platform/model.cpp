@@ -1,5 +1,7 @@
 #include "platform/model.h"
 
+#include "platform/json_file.h"
+
 #include "platform/key_reader.h"
 #include "platform/log.h"
 
@@ -567,15 +569,6 @@ void AddOutline(Model& model, float width, const Vec4& color) {
     }
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    *out = s.str();
-    return true;
-}
-
 }  // namespace
 
 bool ParseColor(const Json& j, Vec4* out, std::string* error) {
@@ -713,35 +706,15 @@ bool ModelLibrary::Add(const std::string& name, const Json& j, std::string* erro
 }
 
 bool ModelLibrary::LoadDir(const std::filesystem::path& dir, std::string* error) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return true;  // a content set without models
-    std::vector<std::filesystem::path> files;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
-         !ec && it != std::filesystem::end(it); it.increment(ec)) {
-        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) {
+    for (const auto& f : JsonFilesIn(dir, true)) {
         const std::string label = "models/" + std::filesystem::relative(f, dir).generic_string();
         const std::string name = f.stem().string();
         if (models_.count(name)) {
             *error = label + ": a model named \"" + name + "\" is already loaded from another file";
             return false;
         }
-        std::string text;
-        if (!ReadFile(f, &text)) {
-            *error = label + ": cannot read the file";
-            return false;
-        }
         Json j;
-        try {
-            j = Json::parse(text);
-        } catch (const Json::parse_error& e) {
-            std::string what = e.what();
-            if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
-            *error = label + ": malformed JSON: " + what;
-            return false;
-        }
+        if (!ReadJsonFile(f, label, &j, error)) return false;
         std::string why;
         if (!Add(name, j, &why)) {
             *error = label + ": " + why;

@@ -1,5 +1,7 @@
 #include "platform/sprite.h"
 
+#include "platform/json_file.h"
+
 #include "platform/key_reader.h"
 
 #include <algorithm>
@@ -50,15 +52,6 @@ std::vector<Vec2> CirclePoints(Vec2 c, float r, int n, float phase = 0) {
         pts.push_back(c + r * Vec2(std::cos(a), std::sin(a)));
     }
     return pts;
-}
-
-bool ReadFile(const std::filesystem::path& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    *out = s.str();
-    return true;
 }
 
 bool ParseLayer(const Json& j, const std::string& path, const Sprite& sprite, SpriteLayer* L,
@@ -337,35 +330,15 @@ bool SpriteLibrary::Add(const std::string& name, const Json& j, std::string* err
 }
 
 bool SpriteLibrary::LoadDir(const std::filesystem::path& dir, std::string* error) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return true;
-    std::vector<std::filesystem::path> files;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
-         !ec && it != std::filesystem::end(it); it.increment(ec)) {
-        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) {
+    for (const auto& f : JsonFilesIn(dir, true)) {
         const std::string label = "sprites/" + std::filesystem::relative(f, dir).generic_string();
         const std::string name = f.stem().string();
         if (sprites_.count(name)) {
             *error = label + ": a sprite named \"" + name + "\" is already loaded from another file";
             return false;
         }
-        std::string text;
-        if (!ReadFile(f, &text)) {
-            *error = label + ": cannot read the file";
-            return false;
-        }
         Json j;
-        try {
-            j = Json::parse(text);
-        } catch (const Json::parse_error& e) {
-            std::string what = e.what();
-            if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
-            *error = label + ": malformed JSON: " + what;
-            return false;
-        }
+        if (!ReadJsonFile(f, label, &j, error)) return false;
         std::string why;
         if (!Add(name, j, &why)) {
             *error = label + ": " + why;
