@@ -1,3 +1,4 @@
+#include "app/game_run.h"
 #include "core/game.h"
 #include "core/variable.h"
 
@@ -14,27 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using game_run::Result;
 
-// Runs the real executable, as a player or a script would.
 Result Blastgrid(const std::string& args) {
-    const fs::path errFile = fs::temp_directory_path() / ("bg_cli_err_" + std::to_string(::getpid()));
-    const std::string command = std::string("ALSOFT_DRIVERS=null ") + BLASTGRID_EXE + " " + args + " 2>" +
-                                errFile.string() + " </dev/null";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream err(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(err), {});
-    fs::remove(errFile);
-    return r;
+    return game_run::Run(args);
 }
 
 class CliTest : public ::testing::Test {
@@ -48,7 +32,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     std::string DataDir() const { return " --data-dir " + dir.string(); }
     nlohmann::json State(const std::string& extra) const {
-        Result r = Blastgrid("--headless --frames 30 --fixed-dt 0.0166667 --print-state" + DataDir() + " " + extra);
+        Result r =
+            Blastgrid("--headless --frames 30 --fixed-dt 0.0166667 --print-state" + DataDir() + " " + extra);
         EXPECT_EQ(r.status, 0) << r.err;
         return nlohmann::json::parse(r.out);
     }
@@ -69,7 +54,8 @@ TEST_F(CliTest, BadOptionsGiveOneLineAndTheUsageWithStatusTwo) {
         {"--frames ten", "blastgrid: --frames: expected a whole number >= 0, got \"ten\""},
         {"--fixed-dt 0", "blastgrid: --fixed-dt: expected seconds > 0, got \"0\""},
         {"--size 720", "blastgrid: --size: expected WxH, got \"720\""},
-        {"--log-level loud", "blastgrid: --log-level: expected debug, info, warn, error or off, got \"loud\""},
+        {"--log-level loud",
+         "blastgrid: --log-level: expected debug, info, warn, error or off, got \"loud\""},
     };
     for (const auto& [args, line] : cases) {
         Result r = Blastgrid(args);
@@ -94,8 +80,9 @@ TEST_F(CliTest, CheckContentPassesOnTheShippedContentAndNamesAFault) {
     std::ofstream(broken / "scene.json") << scene;
     Result bad = Blastgrid("--check-content --content " + broken.string());
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "content: scene.json: GameController: ScrGameController.WinTimer: expected a number, got "
-                       "\"soon\"\n");
+    EXPECT_EQ(bad.err,
+              "content: scene.json: GameController: ScrGameController.WinTimer: expected a number, got "
+              "\"soon\"\n");
 }
 
 TEST_F(CliTest, FirstRunCreatesTheSaveAndPrintsEveryMember) {
@@ -134,8 +121,8 @@ TEST_F(CliTest, DumpSceneListsRootsWithTheirFields) {
     const nlohmann::json j = nlohmann::json::parse(in);
     bool sawController = false;
     for (const auto& o : j["objects"]) {
-        for (const char* key : {"name", "tag", "layer", "active", "position", "localPosition", "rotation", "scale",
-                                "components", "children"})
+        for (const char* key : {"name", "tag", "layer", "active", "position", "localPosition", "rotation",
+                                "scale", "components", "children"})
             EXPECT_TRUE(o.contains(key)) << key;
         if (o["name"] == "GameController") {
             sawController = true;
@@ -155,7 +142,8 @@ TEST_F(CliTest, AMalformedTimelineStopsWithItsLineNumber) {
     std::ofstream(timeline) << "# taps\n10 down 100 200\n12 lift 100 200\n";
     Result r = Blastgrid("--headless --frames 5" + DataDir() + " --input " + timeline.string());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "input: " + timeline.string() + ": line 3: unknown event \"lift\" (down, move, up or key)\n");
+    EXPECT_EQ(r.err,
+              "input: " + timeline.string() + ": line 3: unknown event \"lift\" (down, move, up or key)\n");
 }
 
 }  // namespace

@@ -1,16 +1,6 @@
-#include "core/game.h"
-#include "core/variable.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <sys/wait.h>
+#include "app/game_run.h"
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 
 namespace {
 
@@ -20,45 +10,24 @@ using nlohmann::json;
 // Plays the real executable headless from a save at the given level, driven only by a pointer timeline.
 class DungeonPlayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("bg_play_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = game_run::TestFolder("bg_play"); }
     void TearDown() override { fs::remove_all(dir); }
 
     void SaveAt(int level, const std::function<void()>& powerUps = {}) {
-        Variable::ResetToStartValues();
-        Game::SetDataFolder(dir);
-        Game::Initialise();
-        Variable::DungeonLevel = level;
-        if (powerUps) powerUps();
-        ASSERT_TRUE(Game::Save());
+        game_run::SaveAt(dir, level, powerUps);
     }
     // Runs `frames` frames at 60 per second; returns the printed state and fills `scene` with the dump.
     json Play(int frames, const std::string& timeline = "") {
-        const fs::path dump = dir / "scene.json";
-        std::string command = std::string("ALSOFT_DRIVERS=null ") + BLASTGRID_EXE + " --headless --fixed-dt 0.0166666667" +
-                              " --frames " + std::to_string(frames) + " --data-dir " + dir.string() +
-                              " --print-state --dump-scene " + dump.string();
-        if (!timeline.empty()) command += std::string(" --input ") + BLASTGRID_FIXTURES_DIR + "/timelines/" + timeline;
-        command += " 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
-        std::ifstream in(dump);
-        scene = json::parse(in);
-        return json::parse(out);
+        return game_run::Play(dir, frames, timeline.empty() ? "" : game_run::Timeline(timeline), &scene);
     }
     void Each(const std::function<void(const json&)>& visit) const {
         std::function<void(const json&)> walk = [&](const json& o) {
             visit(o);
-            for (const auto& c : o["children"]) walk(c);
+            for (const auto& c : o["children"])
+                walk(c);
         };
-        for (const auto& o : scene["objects"]) walk(o);
+        for (const auto& o : scene["objects"])
+            walk(o);
     }
     std::vector<json> Tagged(const std::string& tag) const {
         std::vector<json> out;
@@ -147,7 +116,8 @@ TEST_F(DungeonPlayTest, BombingTheDoorsWallAndWalkingInWinsTheStage) {
 }
 
 TEST_F(DungeonPlayTest, BombingTheBossUpItsColumnLeavesTheCageAndTouchingItWins) {
-    // A run resumed in the dungeon keeps its saved power-ups: the fire suit, walking through crates, long arms.
+    // A run resumed in the dungeon keeps its saved power-ups: the fire suit, walking through crates, long
+    // arms.
     auto strong = [] {
         Variable::FireSuit = true;
         Variable::PassThrough = true;

@@ -1,14 +1,5 @@
-#include "core/game.h"
-#include "core/variable.h"
+#include "app/game_run.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -16,64 +7,18 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// A copy of the shipped content whose canvas carries the transition, win and fail screens, so the
-// executable can be played through a death or a won stage to its screen and on to the next load.
+// The executable played through a death or a won stage to its screen and on to the next load.
 class EndScreenPlayTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        content = fs::temp_directory_path() / ("bg_fail_content_" + std::to_string(::getpid()));
-        fs::remove_all(content);
-        fs::copy(BLASTGRID_CONTENT_DIR, content, fs::copy_options::recursive);
-        std::ifstream in(content / "scene.json");
-        json scene = json::parse(in);
-        in.close();
-        for (json& root : scene["roots"]) {
-            if (root["name"] != "Canvas") continue;
-            json children = json::array();
-            for (json& child : root["children"]) {
-                const std::string name = child.value("name", "");
-                if (name == "ScreenTransition" || name == "WinScreen" || name == "FailScreen") continue;
-                children.push_back(child);
-            }
-            for (const char* name : {"WinScreen", "FailScreen", "ScreenTransition"})
-                children.push_back({{"template", name}, {"name", name}, {"active", false}});
-            root["children"] = children;
-        }
-        std::ofstream(content / "scene.json") << scene.dump(1);
-    }
-    static void TearDownTestSuite() { fs::remove_all(content); }
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("bg_failplay_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = game_run::TestFolder("bg_failplay");
         SaveAt(13);  // world 2, stage 6
     }
-    void SaveAt(int level) {
-        Variable::ResetToStartValues();
-        Game::SetDataFolder(dir);
-        Game::Initialise();
-        Variable::DungeonLevel = level;
-        ASSERT_TRUE(Game::Save());
-    }
+    void SaveAt(int level) { game_run::SaveAt(dir, level); }
     void TearDown() override { fs::remove_all(dir); }
 
     json Play(int frames, const std::string& timeline) {
-        const fs::path dump = dir / "scene.json";
-        const std::string command = std::string("ALSOFT_DRIVERS=null ") + BLASTGRID_EXE +
-                                    " --headless --fixed-dt 0.0166666667 --content " + content.string() +
-                                    " --frames " + std::to_string(frames) + " --data-dir " + dir.string() +
-                                    " --print-state --dump-scene " + dump.string() + " --input " +
-                                    BLASTGRID_FIXTURES_DIR + "/timelines/" + timeline + " 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
-        std::ifstream in(dump);
-        scene = json::parse(in);
-        return json::parse(out);
+        return game_run::Play(dir, frames, game_run::Timeline(timeline), &scene);
     }
     // A child of the canvas in the last dump, or null.
     const json* Screen(const char* name) const {
@@ -90,7 +35,6 @@ protected:
         return data ? data->DungeonLevel : -1;
     }
 
-    static inline fs::path content;
     fs::path dir;
     json scene;
 };

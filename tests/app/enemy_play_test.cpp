@@ -1,17 +1,6 @@
-#include "core/game.h"
-#include "core/variable.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include "app/game_run.h"
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 
 namespace {
 
@@ -22,29 +11,15 @@ using nlohmann::json;
 class EnemyPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("bg_enemy_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Variable::ResetToStartValues();
-        Game::SetDataFolder(dir);
-        Game::Initialise();
-        Variable::DungeonLevel = 3;
-        ASSERT_TRUE(Game::Save());
+        dir = game_run::TestFolder("bg_enemy");
+        game_run::SaveAt(dir, 3);
     }
-    void TearDown() override {
-        if (!std::getenv("KEEP")) fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
 
     // Enemies active after `frames` frames at 60 per second, in the dump's order.
     std::vector<json> EnemiesAfter(int frames) {
-        const fs::path dump = dir / "scene.json";
-        const std::string command = std::string("ALSOFT_DRIVERS=null ") + BLASTGRID_EXE +
-                                    " --headless --fixed-dt 0.0166666667 --frames " + std::to_string(frames) +
-                                    " --data-dir " + dir.string() + " --dump-scene " + dump.string() +
-                                    " >/dev/null 2>&1";
-        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
-        std::ifstream in(dump);
-        const json scene = json::parse(in);
+        json scene;
+        game_run::Play(dir, frames, "", &scene);
         std::vector<json> out;
         std::function<void(const json&)> walk = [&](const json& o) {
             if (o["tag"] == "Enemy" && o["active"].get<bool>()) out.push_back(o);

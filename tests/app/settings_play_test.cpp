@@ -1,74 +1,29 @@
-#include "core/game.h"
-#include "core/variable.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <string>
+#include "app/game_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The real executable, headless at 720 x 1280, on the shipped content with the HUD and the settings panel
-// under the canvas (added when the scene does not place them yet), driven by pointer and key timelines.
+// The real executable, headless at 720 x 1280 on the shipped content, driven by pointer and key timelines.
 class SettingsPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("bg_settings_play_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = game_run::TestFolder("bg_settings_play");
         fs::create_directories(dir / "data");
-        fs::copy(BLASTGRID_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
-        const fs::path scenePath = dir / "content" / "scene.json";
-        json scene = json::parse(std::ifstream(scenePath));
-        for (auto& root : scene["roots"]) {
-            if (root.value("name", "") != "Canvas") continue;
-            auto has = [&](const std::string& name) {
-                for (const auto& c : root["children"])
-                    if (c.value("name", "") == name) return true;
-                return false;
-            };
-            if (!has("Hud")) root["children"].push_back({{"template", "Hud"}, {"name", "Hud"}});
-            if (!has("SettingsPanel"))
-                root["children"].push_back(
-                    {{"template", "SettingsPanel"}, {"name", "SettingsPanel"}, {"active", false}});
-        }
-        std::ofstream(scenePath) << scene.dump(1);
-
-        Variable::ResetToStartValues();
-        Game::SetDataFolder(dir / "data");
-        Game::Initialise();
-        ASSERT_TRUE(Game::Save());
+        game_run::SaveAt(dir / "data", 0);
     }
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs `frames` frames with the timeline given as text; returns the printed state.
     json Play(int frames, const std::string& timeline = "", const std::string& flags = "") {
-        std::string command = std::string("ALSOFT_DRIVERS=null ") + BLASTGRID_EXE + " --headless --frames " +
-                              std::to_string(frames) + " --content " + (dir / "content").string() +
-                              " --data-dir " + (dir / "data").string() + " --print-state " + flags;
+        std::string extra = flags;
         if (!timeline.empty()) {
             const fs::path file = dir / ("timeline" + std::to_string(runs++) + ".txt");
             std::ofstream(file) << timeline;
-            command += " --input " + file.string();
+            extra += " --input " + file.string();
         }
-        command += " 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
-        return json::parse(out);
+        return game_run::Play(dir / "data", frames, extra);
     }
 
     // Taps at reference positions on the 720 x 1280 screen (y from the bottom): the gear, a toggle, OK.
