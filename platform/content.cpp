@@ -220,6 +220,12 @@ bool Content::Finish(std::string* error) {
                 Object* o = stack.back();
                 stack.pop_back();
                 for (const auto& c : o->Components()) {
+                    std::string field;
+                    std::string broken = CheckFields(c->Type().fields, c.get(), &field);
+                    if (!broken.empty()) {
+                        *error = doc->file + ": " + o->Path() + ": " + c->Type().name + "." + field + ": " + broken;
+                        return false;
+                    }
                     std::string fault = c->CheckContent();
                     if (!fault.empty()) {
                         *error = doc->file + ": " + o->Path() + ": " + c->Type().name + ": " + fault;

@@ -175,6 +175,19 @@ bool LoadFields(const std::vector<std::shared_ptr<const FieldInfo>>& fields, voi
     return true;
 }
 
+std::string CheckFields(const std::vector<std::shared_ptr<const FieldInfo>>& fields, const void* owner,
+                        std::string* where) {
+    for (const auto& f : fields) {
+        std::string below;
+        std::string fault = f->Check(owner, &below);
+        if (!fault.empty()) {
+            *where = f->name + below;
+            return fault;
+        }
+    }
+    return {};
+}
+
 Json DumpFields(const std::vector<std::shared_ptr<const FieldInfo>>& fields, const void* owner) {
     Json out = Json::object();
     for (const auto& f : fields) out[f->name] = f->Dump(owner);

@@ -11,6 +11,22 @@
 // That one list drives content loading (names and types checked, unknown names rejected), the scene
 // dump, test fixtures, and the remapping of references when a hierarchy is copied. A field's default
 // is its member initialiser, read off a default-constructed instance.
+//
+// Rules chain onto the Add. The loader checks them on every loaded object once its references are
+// resolved (defaults included), before the component's CheckContent, and stops with one line naming file,
+// object path and field: "scene.json: Dungeon: ScrDungeon.MaxSize: 100000 is out of range (3 to 15)".
+//
+//     f.Add("MaxSize", &ScrDungeon::MaxSize).Range(3, 15);       // inclusive; ints and floats
+//     f.Add("Count", &ScrThing::Count).Min(0);                   // at least
+//     f.Add("Speed", &ScrThing::Speed).Above(0.0f);              // strictly above (also rejects NaN)
+//     f.Add("Bomb", &ScrPlayer::Bomb).Required();                // a reference that must be set; on an
+//                                                                // array: every entry must be set
+//     f.Add("Blocks", &ScrDungeon::Blocks).MinCount(6);          // arrays: at least n entries
+//     f.Add("StartPart", &ScrExplosion::StartPart).Count(4);     // arrays: exactly n entries
+//
+// On an array of numbers, Range/Min/Above apply to every entry. Rules on the fields of a record apply
+// inside arrays of that record ("ScrPrizeCage.Rewards[2].Object: is not set"). CheckContent keeps only
+// what spans several fields or objects.
 
 #include "platform/scene.h"
 
@@ -325,6 +341,9 @@ public:
     virtual Json Dump(const void* owner) const = 0;
     virtual void Remap(void* owner, const RefMap& map) const = 0;
     virtual Json Default() const = 0;
+    // The first declared rule the value breaks: "" when it keeps them all. `where` receives the part of
+    // the field path below the field ("[2].Object") when the fault lies inside it.
+    virtual std::string Check(const void* owner, std::string* where) const = 0;
 
     std::string name;
     std::string typeName;
@@ -345,11 +364,100 @@ const Owner* OwnerCast(const void* p) {
         return static_cast<const Owner*>(p);
 }
 
+template <class V>
+struct IsVector : std::false_type {};
+template <class V>
+struct IsVector<std::vector<V>> : std::true_type {
+    using Element = V;
+};
+
+// The number type a range on V compares: V itself, or the entry of an array.
+template <class V>
+struct RangeNumber {
+    using Type = V;
+};
+template <class V>
+struct RangeNumber<std::vector<V>> {
+    using Type = V;
+};
+
+template <class V>
+concept Settable = requires(const V& v) { static_cast<bool>(v); } && !std::is_arithmetic_v<V>;
+
+template <class V>
+std::string FieldValueText(const V& v) {
+    return FieldTraits<V>::Dump(v).dump();
+}
+
+// Rules on the fields of records nested inside a value (records, arrays of records).
+template <class V>
+std::string CheckNested(const V& v, std::string* where);
+
 template <class Owner, class V>
 class MemberField final : public FieldInfo {
 public:
+    using Rule = std::function<std::string(const V&, std::string*)>;
+
     MemberField(std::string fieldName, V Owner::*member)
         : FieldInfo(std::move(fieldName), FieldTraits<V>::kName), member_(member) {}
+
+    using Number = typename RangeNumber<V>::Type;
+
+    MemberField& Range(Number lo, Number hi) {
+        return AddBound([lo, hi](auto x) { return x >= lo && x <= hi; },
+                      "out of range (" + FieldValueText(lo) + " to " + FieldValueText(hi) + ")");
+    }
+    MemberField& Min(Number lo) {
+        return AddBound([lo](auto x) { return x >= lo; }, "below " + FieldValueText(lo));
+    }
+    MemberField& Above(Number lo) {
+        return AddBound([lo](auto x) { return x > lo; }, "not above " + FieldValueText(lo));
+    }
+    MemberField& Required() {
+        if constexpr (IsVector<V>::value) {
+            static_assert(Settable<typename IsVector<V>::Element>, "Required needs references");
+            rules_.push_back([](const V& v, std::string* where) -> std::string {
+                for (size_t i = 0; i < v.size(); ++i) {
+                    if (static_cast<bool>(v[i])) continue;
+                    *where = "[" + std::to_string(i) + "]";
+                    return "is not set";
+                }
+                return {};
+            });
+        } else {
+            static_assert(Settable<V>, "Required needs a reference");
+            rules_.push_back([](const V& v, std::string*) -> std::string {
+                return static_cast<bool>(v) ? "" : "is not set";
+            });
+        }
+        return *this;
+    }
+    MemberField& MinCount(size_t n) {
+        static_assert(IsVector<V>::value, "MinCount needs an array");
+        rules_.push_back([n](const V& v, std::string*) -> std::string {
+            if (v.size() >= n) return {};
+            return "needs at least " + std::to_string(n) + " entries, has " + std::to_string(v.size());
+        });
+        return *this;
+    }
+    MemberField& Count(size_t n) {
+        static_assert(IsVector<V>::value, "Count needs an array");
+        rules_.push_back([n](const V& v, std::string*) -> std::string {
+            if (v.size() == n) return {};
+            return "needs " + std::to_string(n) + " entries, has " + std::to_string(v.size());
+        });
+        return *this;
+    }
+
+    std::string Check(const void* owner, std::string* where) const override {
+        const V& v = OwnerCast<Owner>(owner)->*member_;
+        for (const Rule& rule : rules_) {
+            std::string fault = rule(v, where);
+            if (!fault.empty()) return fault;
+        }
+        return CheckNested(v, where);
+    }
+
     bool Load(void* owner, const Json& value, LoadContext& ctx) const override {
         return FieldTraits<V>::Load(value, OwnerCast<Owner>(owner)->*member_, ctx);
     }
@@ -363,15 +471,42 @@ public:
     }
 
 private:
+    // `ok` is called with the value (or each entry of an array of numbers); a NaN fails every bound.
+    template <class Ok>
+    MemberField& AddBound(Ok ok, std::string what) {
+        if constexpr (IsVector<V>::value) {
+            static_assert(std::is_arithmetic_v<typename IsVector<V>::Element>, "ranges need numbers");
+            rules_.push_back([ok, what](const V& v, std::string* where) -> std::string {
+                for (size_t i = 0; i < v.size(); ++i) {
+                    if (ok(v[i])) continue;
+                    *where = "[" + std::to_string(i) + "]";
+                    return FieldValueText(v[i]) + " is " + what;
+                }
+                return {};
+            });
+        } else {
+            static_assert(std::is_arithmetic_v<V>, "ranges need numbers");
+            rules_.push_back([ok, what](const V& v, std::string*) -> std::string {
+                return ok(v) ? "" : FieldValueText(v) + " is " + what;
+            });
+        }
+        return *this;
+    }
+
     V Owner::*member_;
+    std::vector<Rule> rules_;
 };
 
 template <class Owner>
 class FieldList {
 public:
+    // Returns the declaration so rules can follow (see the top of this file).
     template <class V>
-    void Add(std::string name, V Owner::*member) {
-        fields.push_back(std::make_shared<MemberField<Owner, V>>(std::move(name), member));
+    MemberField<Owner, V>& Add(std::string name, V Owner::*member) {
+        auto field = std::make_shared<MemberField<Owner, V>>(std::move(name), member);
+        MemberField<Owner, V>& declared = *field;
+        fields.push_back(std::move(field));
+        return declared;
     }
     // A public operation without arguments that content may call by name:
     //     f.Operation("PlantBomb", &ScrPlayer::PlantBomb);
@@ -416,6 +551,36 @@ struct FieldTraits<R> {
         for (const auto& f : RecordFields<R>()) f->Remap(&v, map);
     }
 };
+
+// The first broken rule of any declared field, with the field path ("Rewards[2].Object") in *where.
+std::string CheckFields(const std::vector<std::shared_ptr<const FieldInfo>>& fields, const void* owner,
+                        std::string* where);
+
+template <class V>
+std::string CheckNested(const V& v, std::string* where) {
+    if constexpr (DescribedRecord<V>) {
+        std::string inner;
+        std::string fault = CheckFields(RecordFields<V>(), &v, &inner);
+        if (!fault.empty()) *where = "." + inner;
+        return fault;
+    } else if constexpr (IsVector<V>::value) {
+        if constexpr (DescribedRecord<typename IsVector<V>::Element>) {
+            for (size_t i = 0; i < v.size(); ++i) {
+                std::string inner;
+                std::string fault = CheckNested(v[i], &inner);
+                if (!fault.empty()) {
+                    *where = "[" + std::to_string(i) + "]" + inner;
+                    return fault;
+                }
+            }
+        }
+        return {};
+    } else {
+        (void)v;
+        (void)where;
+        return {};
+    }
+}
 
 // ---- Registry ------------------------------------------------------------------------------------
 

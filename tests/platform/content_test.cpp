@@ -167,3 +167,73 @@ TEST_F(ContentTest, TheSceneCanPlaceCopiesOfTemplates) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Prize {
+    bg::ObjectRef Object;
+    float Weight = 1;
+    static void Describe(bg::FieldList<Prize>& f) {
+        f.Add("Object", &Prize::Object).Required();
+        f.Add("Weight", &Prize::Weight).Above(0.0f);
+    }
+};
+
+// Each kind of declared rule, on a component whose defaults keep them all except the required reference.
+struct Gauge : bg::Component {
+    static constexpr const char* kTypeName = "Gauge";
+    int Size = 5;
+    float Speed = 1;
+    int Count = 0;
+    bg::ObjectRef Needle;
+    std::vector<bg::ObjectRef> Arms{4};
+    std::vector<int> Marks;
+    std::vector<Prize> Prizes;
+    static void Describe(bg::FieldList<Gauge>& f) {
+        f.Add("Size", &Gauge::Size).Range(3, 15);
+        f.Add("Speed", &Gauge::Speed).Above(0.0f);
+        f.Add("Count", &Gauge::Count).Min(0);
+        f.Add("Needle", &Gauge::Needle).Required();
+        f.Add("Arms", &Gauge::Arms).Count(4);
+        f.Add("Marks", &Gauge::Marks).Range(0, 9);
+        f.Add("Prizes", &Gauge::Prizes).MinCount(1);
+    }
+};
+
+TEST_F(ContentTest, DeclaredRulesStopTheLoadNamingTheField) {
+    bg::ComponentRegistry::Register<Gauge>();
+    const Json good = {{"type", "Gauge"}, {"Needle", "World/Spot"}, {"Prizes", {{{"Object", "World/Spot"}}}}};
+    struct Case {
+        Json fields;
+        const char* message;  // nullptr: loads
+    };
+    const Case cases[] = {
+        {Json::object(), nullptr},
+        {Json{{"Size", 3}, {"Speed", 1e-6}, {"Marks", {0, 9}}}, nullptr},
+        {Json{{"Size", 16}}, "scene.json: World/Hero: Gauge.Size: 16 is out of range (3 to 15)"},
+        {Json{{"Size", 2147483647}}, "scene.json: World/Hero: Gauge.Size: 2147483647 is out of range (3 to 15)"},
+        {Json{{"Speed", 0}}, "scene.json: World/Hero: Gauge.Speed: 0.0 is not above 0.0"},
+        {Json{{"Speed", "-inf"}}, "scene.json: World/Hero: Gauge.Speed: \"-inf\" is not above 0.0"},
+        {Json{{"Count", -1}}, "scene.json: World/Hero: Gauge.Count: -1 is below 0"},
+        {Json{{"Needle", nullptr}}, "scene.json: World/Hero: Gauge.Needle: is not set"},
+        {Json{{"Arms", {nullptr, nullptr, nullptr}}}, "scene.json: World/Hero: Gauge.Arms: needs 4 entries, has 3"},
+        {Json{{"Marks", {1, 10}}}, "scene.json: World/Hero: Gauge.Marks[1]: 10 is out of range (0 to 9)"},
+        {Json{{"Prizes", Json::array()}}, "scene.json: World/Hero: Gauge.Prizes: needs at least 1 entries, has 0"},
+        {Json{{"Prizes", {{{"Object", "World/Spot"}}, {{"Weight", 2}}}}},
+         "scene.json: World/Hero: Gauge.Prizes[1].Object: is not set"},
+        {Json{{"Prizes", {{{"Object", "World/Spot"}, {"Weight", -1}}}}},
+         "scene.json: World/Hero: Gauge.Prizes[0].Weight: -1.0 is not above 0.0"},
+    };
+    for (const Case& c : cases) {
+        Json gauge = good;
+        for (auto it = c.fields.begin(); it != c.fields.end(); ++it) gauge[it.key()] = it.value();
+        Json scene = Scene(Json::object(), Json::object());
+        scene["roots"][0]["children"][0]["components"] = Json::array({gauge});
+        bg::Content content;
+        std::string error;
+        EXPECT_EQ(content.LoadFromJson(scene, templates, &error), c.message == nullptr) << c.fields.dump();
+        EXPECT_EQ(error, c.message ? c.message : "") << c.fields.dump();
+    }
+}
+
+}  // namespace
