@@ -1,5 +1,16 @@
-// The OpenGL 3.3 core backend of the renderer: a shadow map from the key light, one instanced draw per
-// model for the opaque pass, a sorted transparent pass, particles, then the UI and the overlay on top.
+// The OpenGL 3.3 core backend of the renderer. A frame is a fixed order of named passes:
+//
+//     shadow       the key light's depth map of the casters
+//     opaque       one instanced draw per model, lit and shadowed
+//     transparent  fading models, far to near, each laying its depth before its colour
+//     particles    camera-facing quads, premultiplied
+//     resolve      the multisampled scene into the frame
+//     ui           the canvas on top
+//     overlay      immediate-mode labels, then the frame is shown
+//
+// The scene passes share a SceneView (camera, light, shadow projection, target) and the draw lists gathered
+// for it; each pass sets its own GL state from its PassState and its own program and uniforms, so a pass
+// never relies on what ran before it and a new one (another view, another target) is one more function.
 // Everything is drawn into an offscreen frame so the last frame can be read back after it was shown.
 
 #include "platform/font.h"
@@ -23,7 +34,10 @@ namespace bg {
 
 namespace {
 
-const char* kMeshVs = R"(#version 330 core
+// Every shader source starts after this line; the sources themselves carry no version of their own.
+const char* kGlslVersion = "#version 330 core\n";
+
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -61,7 +75,7 @@ void main() {
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
+const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -110,7 +124,7 @@ void main() {
 }
 )";
 
-const char* kDepthVs = R"(#version 330 core
+const char* kDepthVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 4) in vec4 iM0;
 layout(location = 5) in vec4 iM1;
@@ -120,11 +134,11 @@ uniform mat4 uViewProj;
 void main() { gl_Position = uViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); }
 )";
 
-const char* kDepthFs = R"(#version 330 core
+const char* kDepthFs = R"(
 void main() {}
 )";
 
-const char* kParticleVs = R"(#version 330 core
+const char* kParticleVs = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;
 layout(location = 2) in vec4 iColor;
@@ -146,7 +160,7 @@ void main() {
 }
 )";
 
-const char* kParticleFs = R"(#version 330 core
+const char* kParticleFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 in float vAdditive;
@@ -159,7 +173,7 @@ void main() {
 }
 )";
 
-const char* kUiVs = R"(#version 330 core
+const char* kUiVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -179,7 +193,7 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 330 core
+const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vOutline;
@@ -205,7 +219,8 @@ void main() {
 
 GLuint CompileShader(GLenum kind, const char* source, std::string* error) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {kGlslVersion, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -293,6 +308,125 @@ Vec3 ToLinear(const Color& c) {
     return Vec3(c) * Vec3(c);
 }
 
+// A framebuffer and the size its passes draw at.
+struct RenderTarget {
+    GLuint fbo = 0;
+    int width = 0, height = 0;
+};
+
+// The fixed-function state a pass draws with. A pass applies its own in full before it draws.
+struct PassState {
+    bool depthTest = false;
+    bool depthWrite = false;
+    bool cullBack = false;
+    float offsetFactor = 0, offsetUnits = 0;  // polygon offset; none when both are 0
+    bool blend = false;
+    GLenum srcColor = GL_ONE, dstColor = GL_ONE_MINUS_SRC_ALPHA;
+    GLenum srcAlpha = GL_ONE, dstAlpha = GL_ONE_MINUS_SRC_ALPHA;
+};
+
+// Casters are drawn from both sides, pushed back a little so lit surfaces do not shadow themselves.
+constexpr PassState kShadowPass{.depthTest = true, .depthWrite = true, .offsetFactor = 1.5f, .offsetUnits = 2.0f};
+constexpr PassState kOpaquePass{.depthTest = true, .depthWrite = true, .cullBack = true};
+constexpr PassState kTransparentPass{.depthTest = true,
+                                     .depthWrite = true,
+                                     .cullBack = true,
+                                     .blend = true,
+                                     .srcColor = GL_SRC_ALPHA,
+                                     .dstColor = GL_ONE_MINUS_SRC_ALPHA};
+// Premultiplied: an additive particle writes no alpha, so the one blend mode serves both kinds.
+constexpr PassState kParticlePass{.depthTest = true, .blend = true};
+constexpr PassState kUiPass{.blend = true};
+
+void Toggle(GLenum capability, bool on) {
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
+void Apply(const PassState& s) {
+    Toggle(GL_DEPTH_TEST, s.depthTest);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    Toggle(GL_CULL_FACE, s.cullBack);
+    glCullFace(GL_BACK);
+    // The camera's space is left-handed, so outward faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    const bool offset = s.offsetFactor != 0 || s.offsetUnits != 0;
+    Toggle(GL_POLYGON_OFFSET_FILL, offset);
+    if (offset) glPolygonOffset(s.offsetFactor, s.offsetUnits);
+    Toggle(GL_BLEND, s.blend);
+    if (s.blend) glBlendFuncSeparate(s.srcColor, s.dstColor, s.srcAlpha, s.dstAlpha);
+}
+
+void Bind(const RenderTarget& target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, target.width, target.height);
+}
+
+// What the scene passes of one view share: the camera, the key light and its shadow projection, and the
+// target the view is drawn into.
+struct SceneView {
+    const Camera* camera = nullptr;
+    RenderTarget target;
+    Mat4 viewProj{1};
+    Vec3 camPos{0}, camForward{0, 0, 1};
+    Frustum frustum;
+    const Light* light = nullptr;
+    Vec3 lightForward{0, -1, 0};
+    bool shadows = false;
+    Mat4 lightViewProj{1};
+    Frustum lightFrustum;
+    float texelWorld = 0.01f;  // world units across one shadow-map texel
+};
+
+// What a view draws, gathered once and read by its passes. Opaque and caster runs are sorted by mesh with
+// their instance data contiguous; transparent items far to near.
+struct DrawLists {
+    std::vector<Instance> instances;
+    std::vector<DrawItem> opaque, casters, transparent;
+    std::vector<ParticleInstance> particles;
+    void Clear() {
+        instances.clear();
+        opaque.clear();
+        casters.clear();
+        transparent.clear();
+        particles.clear();
+    }
+};
+
+const Camera* FindCamera(const Scene& scene) {
+    const Camera* first = nullptr;
+    static const TagId mainTag = TagTable::Intern("MainCamera");
+    for (const Object* o : scene.Objects()) {
+        if (!o->ActiveInHierarchy()) continue;
+        const Camera* c = o->Get<Camera>();
+        if (!c || !c->enabled) continue;
+        if (o->tag == mainTag) return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
+const Light* FindLight(const Scene& scene) {
+    for (const Object* o : scene.Objects()) {
+        if (!o->ActiveInHierarchy()) continue;
+        if (const Light* l = o->Get<Light>(); l && l->enabled) return l;
+    }
+    return nullptr;
+}
+
+// Uploads data into a stream buffer that grows by doubling. Orphaning the storage lets the driver keep
+// drawing last frame's data while this frame's is written.
+void Stream(GLenum kind, GLuint buffer, const void* data, size_t bytes, size_t* capacity) {
+    glBindBuffer(kind, buffer);
+    if (bytes > *capacity) *capacity = std::max(bytes, *capacity * 2);
+    glBufferData(kind, static_cast<GLsizeiptr>(*capacity), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(kind, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 class GlRenderer final : public Renderer {
 public:
     explicit GlRenderer(const RenderQuality& quality) : quality_(quality) {}
@@ -305,38 +439,61 @@ public:
 
 private:
     void EnsureTargets(int width, int height);
+    RenderTarget SceneTarget() const { return {samples_ > 0 ? msaaFbo_ : frameFbo_, targetW_, targetH_}; }
+    RenderTarget FrameTarget() const { return {frameFbo_, targetW_, targetH_}; }
     int MeshSlot(const Model* model);
-    void DrawScene(const Scene& scene, const Camera& camera, int width, int height);
-    void DrawGroups(const std::vector<DrawItem>& items);
-    void DrawUi(const UiBatch& batch, int width, int height);
-    void SetInstanceAttribs(size_t firstInstance);
-    void Present(int width, int height);
 
-    GLuint meshProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0, uiProgram_ = 0;
-    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    SceneView MakeView(const Scene& scene, const Camera& camera, const RenderTarget& target) const;
+    void Gather(const Scene& scene, const SceneView& view, DrawLists& lists);
+    void UploadInstances(const DrawLists& lists);
+
+    // The passes, in frame order.
+    void ShadowPass(const SceneView& view, const DrawLists& lists);
+    void OpaquePass(const SceneView& view, const DrawLists& lists);
+    void TransparentPass(const SceneView& view, const DrawLists& lists);
+    void ParticlePass(const SceneView& view, const DrawLists& lists);
+    void ResolvePass();
+    void UiPass(const UiBatch& batch, const RenderTarget& target);
+    void OverlayPass(const RenderTarget& target);
+    void Present(const RenderTarget& frame);
+
+    void UseMeshProgram(const SceneView& view);
+    void SyncUiTextures();
+    void DrawGroups(const std::vector<DrawItem>& items);
+    void SetInstanceAttribs(size_t firstInstance);
+
     RenderQuality quality_;
+
+    // Shadow pass.
+    GLuint depthProgram_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 2048;
-    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
-    GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
-    int targetW_ = 0, targetH_ = 0, samples_ = 4;
+    // Opaque and transparent passes.
+    GLuint meshProgram_ = 0;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
+    std::vector<GpuMesh> meshes_;
+    std::vector<const Model*> meshModels_;
+    int modelRevision_ = -1;
+    // Particle pass.
+    GLuint particleProgram_ = 0;
     GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;
     size_t particleCapacity_ = 0;
+    // UI and overlay passes.
+    GLuint uiProgram_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
     size_t uiVertexCapacity_ = 0, uiIndexCapacity_ = 0;
     GLuint spriteTex_ = 0, fontTex_ = 0;
     int spriteRevision_ = -1, fontRevision_ = -1;
-    std::vector<GpuMesh> meshes_;
-    std::vector<const Model*> meshModels_;
-    int modelRevision_ = -1;
+    // Targets: the scene's multisampled one (when samples_ > 0) resolves into the frame, which is shown.
+    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
+    int targetW_ = 0, targetH_ = 0, samples_ = 4;
 
     // Per-frame scratch, kept between frames so that drawing allocates nothing once warmed up.
     std::vector<MeshRenderer*> renderers_;
     std::vector<ParticleEmitter*> emitters_;
-    std::vector<Instance> instances_;
-    std::vector<DrawItem> opaque_, casters_, transparent_;
-    std::vector<ParticleInstance> particles_;
+    DrawLists lists_;
     UiBatch ui_;
     RenderStats stats_;
     bool haveFrame_ = false;
@@ -597,86 +754,61 @@ void GlRenderer::DrawGroups(const std::vector<DrawItem>& items) {
     }
 }
 
-const Camera* FindCamera(const Scene& scene) {
-    const Camera* first = nullptr;
-    static const TagId mainTag = TagTable::Intern("MainCamera");
-    for (const Object* o : scene.Objects()) {
-        if (!o->ActiveInHierarchy()) continue;
-        const Camera* c = o->Get<Camera>();
-        if (!c || !c->enabled) continue;
-        if (o->tag == mainTag) return c;
-        if (!first) first = c;
-    }
-    return first;
-}
+SceneView GlRenderer::MakeView(const Scene& scene, const Camera& camera, const RenderTarget& target) const {
+    SceneView v;
+    v.camera = &camera;
+    v.target = target;
+    v.viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
+    v.camPos = camera.GetTransform().Position();
+    v.camForward = camera.GetTransform().Forward();
+    v.frustum.From(v.viewProj);
 
-void GlRenderer::DrawScene(const Scene& scene, const Camera& camera, int width, int height) {
-    const Mat4 view = camera.ViewMatrix();
-    const Mat4 proj = camera.ProjectionMatrix();
-    const Mat4 viewProj = proj * view;
-    const Vec3 camPos = camera.GetTransform().Position();
-    const Vec3 camForward = camera.GetTransform().Forward();
-    Frustum frustum;
-    frustum.From(viewProj);
-
-    const Light* light = nullptr;
-    for (const Object* o : scene.Objects()) {
-        if (!o->ActiveInHierarchy()) continue;
-        if (const Light* l = o->Get<Light>(); l && l->enabled) {
-            light = l;
-            break;
-        }
-    }
-    const Vec3 lightForward =
-        light ? glm::normalize(light->GetTransform().Forward()) : glm::normalize(Vec3(0.4f, -1, 0.5f));
-    const bool shadows = quality_.shadowMapSize > 0 && light && light->shadows && light->shadowStrength > 0;
+    v.light = FindLight(scene);
+    v.lightForward =
+        v.light ? glm::normalize(v.light->GetTransform().Forward()) : glm::normalize(Vec3(0.4f, -1, 0.5f));
+    v.shadows = quality_.shadowMapSize > 0 && v.light && v.light->shadows && v.light->shadowStrength > 0;
+    if (!v.shadows) return v;
 
     // The light's box covers what the camera sees of the ground and of anything up to a few units above it,
     // out to the shadow distance; its texels snap to a grid so shadows do not crawl as the camera moves.
-    Mat4 lightViewProj(1);
-    Frustum lightFrustum;
-    float texelWorld = 0.01f;
-    if (shadows) {
-        const Vec3 up = std::fabs(lightForward.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        const Mat4 lightView = glm::lookAtLH(Vec3(0), lightForward, up);
-        const Mat4 invViewProj = glm::inverse(viewProj);
-        Vec3 lo(1e30f), hi(-1e30f);
-        const float reach = light->shadowDistance;
-        for (int cx = -1; cx <= 1; cx += 2) {
-            for (int cy = -1; cy <= 1; cy += 2) {
-                const Vec4 nearH = invViewProj * Vec4(static_cast<float>(cx), static_cast<float>(cy), -1, 1);
-                const Vec4 farH = invViewProj * Vec4(static_cast<float>(cx), static_cast<float>(cy), 1, 1);
-                const Vec3 n = Vec3(nearH) / nearH.w, f = Vec3(farH) / farH.w;
-                const Vec3 dir = glm::normalize(f - n);
-                for (float planeY : {-0.5f, 3.0f}) {
-                    float t = reach;
-                    if (dir.y < -1e-3f) t = std::clamp((planeY - n.y) / dir.y, 0.0f, reach);
-                    const Vec3 p = Vec3(lightView * Vec4(n + dir * t, 1));
-                    lo = glm::min(lo, p);
-                    hi = glm::max(hi, p);
-                }
+    const Vec3 up = std::fabs(v.lightForward.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lightView = glm::lookAtLH(Vec3(0), v.lightForward, up);
+    const Mat4 invViewProj = glm::inverse(v.viewProj);
+    Vec3 lo(1e30f), hi(-1e30f);
+    const float reach = v.light->shadowDistance;
+    for (int cx = -1; cx <= 1; cx += 2) {
+        for (int cy = -1; cy <= 1; cy += 2) {
+            const Vec4 nearH = invViewProj * Vec4(static_cast<float>(cx), static_cast<float>(cy), -1, 1);
+            const Vec4 farH = invViewProj * Vec4(static_cast<float>(cx), static_cast<float>(cy), 1, 1);
+            const Vec3 n = Vec3(nearH) / nearH.w, f = Vec3(farH) / farH.w;
+            const Vec3 dir = glm::normalize(f - n);
+            for (float planeY : {-0.5f, 3.0f}) {
+                float t = reach;
+                if (dir.y < -1e-3f) t = std::clamp((planeY - n.y) / dir.y, 0.0f, reach);
+                const Vec3 p = Vec3(lightView * Vec4(n + dir * t, 1));
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
             }
         }
-        const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) + 1.0f);
-        texelWorld = extent / static_cast<float>(shadowSize_);
-        Vec2 centre = (Vec2(lo) + Vec2(hi)) * 0.5f;
-        centre = glm::floor(centre / texelWorld) * texelWorld;
-        const Mat4 lightProj =
-            glm::orthoLH_NO(centre.x - extent * 0.5f, centre.x + extent * 0.5f, centre.y - extent * 0.5f,
-                            centre.y + extent * 0.5f, lo.z - 30.0f, hi.z + 1.0f);
-        lightViewProj = lightProj * lightView;
-        lightFrustum.From(lightViewProj);
     }
+    const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) + 1.0f);
+    v.texelWorld = extent / static_cast<float>(shadowSize_);
+    Vec2 centre = (Vec2(lo) + Vec2(hi)) * 0.5f;
+    centre = glm::floor(centre / v.texelWorld) * v.texelWorld;
+    const Mat4 lightProj =
+        glm::orthoLH_NO(centre.x - extent * 0.5f, centre.x + extent * 0.5f, centre.y - extent * 0.5f,
+                        centre.y + extent * 0.5f, lo.z - 30.0f, hi.z + 1.0f);
+    v.lightViewProj = lightProj * lightView;
+    v.lightFrustum.From(v.lightViewProj);
+    return v;
+}
 
+void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& lists) {
     renderers_.clear();
     scene.FindComponents<MeshRenderer>(renderers_);
     emitters_.clear();
     scene.FindComponents<ParticleEmitter>(emitters_);
-    instances_.clear();
-    opaque_.clear();
-    casters_.clear();
-    transparent_.clear();
-    particles_.clear();
+    lists.Clear();
 
     auto addInstance = [&](const Model* model, const Mat4& world, const Color& tint, bool castShadows) {
         const Vec3 centre = Vec3(world * Vec4((model->boundsMin + model->boundsMax) * 0.5f, 1));
@@ -684,15 +816,16 @@ void GlRenderer::DrawScene(const Scene& scene, const Camera& camera, int width, 
             std::max({glm::dot(Vec3(world[0]), Vec3(world[0])), glm::dot(Vec3(world[1]), Vec3(world[1])),
                       glm::dot(Vec3(world[2]), Vec3(world[2]))}));
         const float radius = model->radius * scale;
-        const bool seen = frustum.Sphere(centre, radius);
-        const bool casts = shadows && castShadows && tint.a >= 0.999f && lightFrustum.Sphere(centre, radius);
+        const bool seen = view.frustum.Sphere(centre, radius);
+        const bool casts =
+            view.shadows && castShadows && tint.a >= 0.999f && view.lightFrustum.Sphere(centre, radius);
         if (!seen && !casts) return;
         const int slot = MeshSlot(model);
-        const uint32_t index = static_cast<uint32_t>(instances_.size());
-        instances_.push_back({world, tint});
-        const float depth = glm::dot(centre - camPos, camForward);
-        if (seen) (tint.a < 0.999f ? transparent_ : opaque_).push_back({slot, index, depth});
-        if (casts) casters_.push_back({slot, index, depth});
+        const uint32_t index = static_cast<uint32_t>(lists.instances.size());
+        lists.instances.push_back({world, tint});
+        const float depth = glm::dot(centre - view.camPos, view.camForward);
+        if (seen) (tint.a < 0.999f ? lists.transparent : lists.opaque).push_back({slot, index, depth});
+        if (casts) lists.casters.push_back({slot, index, depth});
     };
 
     for (MeshRenderer* r : renderers_) {
@@ -711,82 +844,64 @@ void GlRenderer::DrawScene(const Scene& scene, const Camera& camera, int width, 
                 const Mat4 world = glm::scale(
                     glm::rotate(glm::translate(Mat4(1), p.position), glm::radians(p.angle), p.axis), Vec3(s));
                 addInstance(model, world, Color(Vec3(c), 1), true);
-            } else if (frustum.Sphere(p.position, s)) {
-                particles_.push_back(
+            } else if (view.frustum.Sphere(p.position, s)) {
+                lists.particles.push_back(
                     {Vec4(p.position, s), c, Vec2(p.angle, e->blend == ParticleBlend::Additive ? 1 : 0)});
             }
         }
     }
-    stats_.meshInstances = static_cast<int>(opaque_.size() + transparent_.size());
-    stats_.particles = static_cast<int>(particles_.size());
+    stats_.meshInstances = static_cast<int>(lists.opaque.size() + lists.transparent.size());
+    stats_.particles = static_cast<int>(lists.particles.size());
 
     // Opaque and caster runs need their instances contiguous per mesh: re-lay the instance data in sorted
     // order, copying each list's entries into place behind the unsorted originals.
     auto bySlot = [](const DrawItem& a, const DrawItem& b) {
         return a.slot != b.slot ? a.slot < b.slot : a.instance < b.instance;
     };
-    std::sort(opaque_.begin(), opaque_.end(), bySlot);
-    std::sort(casters_.begin(), casters_.end(), bySlot);
-    std::sort(transparent_.begin(), transparent_.end(),
+    std::sort(lists.opaque.begin(), lists.opaque.end(), bySlot);
+    std::sort(lists.casters.begin(), lists.casters.end(), bySlot);
+    std::sort(lists.transparent.begin(), lists.transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
-    for (auto* list : {&opaque_, &casters_}) {
+    for (auto* list : {&lists.opaque, &lists.casters}) {
         for (DrawItem& d : *list) {
-            instances_.push_back(instances_[d.instance]);
-            d.instance = static_cast<uint32_t>(instances_.size() - 1);
+            lists.instances.push_back(lists.instances[d.instance]);
+            d.instance = static_cast<uint32_t>(lists.instances.size() - 1);
         }
     }
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    const size_t bytes = instances_.size() * sizeof(Instance);
-    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-    // Orphaning the buffer lets the driver keep drawing last frame's data while this frame's is written.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+}
 
-    // Shadow map.
-    if (shadows) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, shadowSize_, shadowSize_);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        glUseProgram(depthProgram_);
-        glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE,
-                           glm::value_ptr(lightViewProj));
-        DrawGroups(casters_);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-    }
+void GlRenderer::UploadInstances(const DrawLists& lists) {
+    Stream(GL_ARRAY_BUFFER, instanceVbo_, lists.instances.data(), lists.instances.size() * sizeof(Instance),
+           &instanceCapacity_);
+}
 
-    // Main pass.
-    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFbo_ : frameFbo_);
-    glViewport(0, 0, width, height);
-    const Color bg = camera.background;
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // The camera's space is left-handed, so outward faces wind clockwise on screen.
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
+void GlRenderer::ShadowPass(const SceneView& view, const DrawLists& lists) {
+    if (!view.shadows) return;
+    Bind({shadowFbo_, shadowSize_, shadowSize_});
+    Apply(kShadowPass);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(view.lightViewProj));
+    DrawGroups(lists.casters);
+}
 
+// The lit mesh program with everything the opaque and transparent passes share: matrices, light, ambient
+// and the shadow map on unit 0.
+void GlRenderer::UseMeshProgram(const SceneView& view) {
     const RenderEnvironment& env = GetRenderEnvironment();
     glUseProgram(meshProgram_);
     auto loc = [this](const char* n) { return glGetUniformLocation(meshProgram_, n); };
-    glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(view.lightViewProj));
     // Four bilinear taps a little over a texel apart blend into one smooth edge; wider, they break up.
     const float shadowRadius = 1.25f;
     // Receivers test the map from a point pushed off their surface by the filter's reach; a wide filter
     // otherwise reads the surface's own depth at its taps and speckles it.
-    glUniform1f(loc("uNormalOffset"), texelWorld * (1.0f + shadowRadius) * 1.2f);
-    const Vec3 toLight = -lightForward;
+    glUniform1f(loc("uNormalOffset"), view.texelWorld * (1.0f + shadowRadius) * 1.2f);
+    const Vec3 toLight = -view.lightForward;
     glUniform3fv(loc("uLightDir"), 1, glm::value_ptr(toLight));
-    const Vec3 lightColor = light ? ToLinear(light->color) * light->intensity : Vec3(0.8f);
+    const Vec3 lightColor = view.light ? ToLinear(view.light->color) * view.light->intensity : Vec3(0.8f);
     glUniform3fv(loc("uLightColor"), 1, glm::value_ptr(lightColor));
     // Ambient colours are given as a scene's fill colour; at full strength beside the key light they wash
     // out the shadows, so they light at a fixed fraction.
@@ -794,66 +909,74 @@ void GlRenderer::DrawScene(const Scene& scene, const Camera& camera, int width, 
     const Vec3 ground = sky * env.groundAmbient;
     glUniform3fv(loc("uSky"), 1, glm::value_ptr(sky));
     glUniform3fv(loc("uGround"), 1, glm::value_ptr(ground));
-    glUniform3fv(loc("uCameraPos"), 1, glm::value_ptr(camPos));
+    glUniform3fv(loc("uCameraPos"), 1, glm::value_ptr(view.camPos));
     glUniform1i(loc("uShadowMap"), 0);
-    glUniform1f(loc("uShadowStrength"), shadows ? light->shadowStrength : 0.0f);
+    glUniform1f(loc("uShadowStrength"), view.shadows ? view.light->shadowStrength : 0.0f);
     glUniform2f(loc("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_),
                 1.0f / static_cast<float>(shadowSize_));
     glUniform1f(loc("uShadowRadius"), shadowRadius);
-    glUniform1i(loc("uShadows"), shadows ? 1 : 0);
+    glUniform1i(loc("uShadows"), view.shadows ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    DrawGroups(opaque_);
-
-    // Fading models: each lays down its depth first so only its nearest surface blends.
-    if (!transparent_.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        for (const DrawItem& d : transparent_) {
-            const GpuMesh& m = meshes_[static_cast<size_t>(d.slot)];
-            glBindVertexArray(m.vao);
-            SetInstanceAttribs(d.instance);
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, 1);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, 1);
-            stats_.drawCalls += 2;
-            stats_.triangles += m.indexCount / 3;
-        }
-    }
-
-    if (!particles_.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-        const size_t pbytes = particles_.size() * sizeof(ParticleInstance);
-        if (pbytes > particleCapacity_) particleCapacity_ = std::max(pbytes, particleCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(pbytes), particles_.data());
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(particleProgram_);
-        glUniformMatrix4fv(glGetUniformLocation(particleProgram_, "uViewProj"), 1, GL_FALSE,
-                           glm::value_ptr(viewProj));
-        const Vec3 right = camera.GetTransform().Right(), up = camera.GetTransform().Up();
-        glUniform3fv(glGetUniformLocation(particleProgram_, "uRight"), 1, glm::value_ptr(right));
-        glUniform3fv(glGetUniformLocation(particleProgram_, "uUp"), 1, glm::value_ptr(up));
-        glBindVertexArray(particleVao_);
-        glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(particles_.size()));
-        ++stats_.drawCalls;
-        glDepthMask(GL_TRUE);
-    }
-    glBindVertexArray(0);
-
-    if (samples_ > 0) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
 }
 
-void GlRenderer::DrawUi(const UiBatch& batch, int width, int height) {
-    if (batch.indices.empty()) return;
+void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
+    Bind(view.target);
+    Apply(kOpaquePass);
+    const Color bg = view.camera->background;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    UseMeshProgram(view);
+    DrawGroups(lists.opaque);
+}
+
+// Each fading model lays down its depth first so only its nearest surface blends.
+void GlRenderer::TransparentPass(const SceneView& view, const DrawLists& lists) {
+    if (lists.transparent.empty()) return;
+    Bind(view.target);
+    Apply(kTransparentPass);
+    UseMeshProgram(view);
+    for (const DrawItem& d : lists.transparent) {
+        const GpuMesh& m = meshes_[static_cast<size_t>(d.slot)];
+        glBindVertexArray(m.vao);
+        SetInstanceAttribs(d.instance);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, 1);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, 1);
+        stats_.drawCalls += 2;
+        stats_.triangles += m.indexCount / 3;
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::ParticlePass(const SceneView& view, const DrawLists& lists) {
+    if (lists.particles.empty()) return;
+    Stream(GL_ARRAY_BUFFER, particleVbo_, lists.particles.data(),
+           lists.particles.size() * sizeof(ParticleInstance), &particleCapacity_);
+    Bind(view.target);
+    Apply(kParticlePass);
+    glUseProgram(particleProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(particleProgram_, "uViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(view.viewProj));
+    const Vec3 right = view.camera->GetTransform().Right(), up = view.camera->GetTransform().Up();
+    glUniform3fv(glGetUniformLocation(particleProgram_, "uRight"), 1, glm::value_ptr(right));
+    glUniform3fv(glGetUniformLocation(particleProgram_, "uUp"), 1, glm::value_ptr(up));
+    glBindVertexArray(particleVao_);
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(lists.particles.size()));
+    ++stats_.drawCalls;
+    glBindVertexArray(0);
+}
+
+void GlRenderer::ResolvePass() {
+    if (samples_ <= 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_);
+    glBlitFramebuffer(0, 0, targetW_, targetH_, 0, 0, targetW_, targetH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+// Uploads the sprite and font atlases when their content changed since the last upload.
+void GlRenderer::SyncUiTextures() {
     const Image& atlas = Sprites().Atlas();
     if (spriteRevision_ != Sprites().Revision()) {
         spriteRevision_ = Sprites().Revision();
@@ -882,15 +1005,16 @@ void GlRenderer::DrawUi(const UiBatch& batch, int width, int height) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void GlRenderer::UiPass(const UiBatch& batch, const RenderTarget& target) {
+    if (batch.indices.empty()) return;
+    SyncUiTextures();
+    Bind(target);
+    Apply(kUiPass);
     glUseProgram(uiProgram_);
-    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(width),
-                static_cast<float>(height));
+    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(target.width),
+                static_cast<float>(target.height));
     glUniform1i(glGetUniformLocation(uiProgram_, "uSprites"), 0);
     glUniform1i(glGetUniformLocation(uiProgram_, "uFont"), 1);
     glActiveTexture(GL_TEXTURE0);
@@ -899,25 +1023,35 @@ void GlRenderer::DrawUi(const UiBatch& batch, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, fontTex_);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    const size_t vbytes = batch.vertices.size() * sizeof(UiVertex);
-    if (vbytes > uiVertexCapacity_) uiVertexCapacity_ = std::max(vbytes, uiVertexCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertexCapacity_), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), batch.vertices.data());
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
-    const size_t ibytes = batch.indices.size() * sizeof(uint32_t);
-    if (ibytes > uiIndexCapacity_) uiIndexCapacity_ = std::max(ibytes, uiIndexCapacity_ * 2);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiIndexCapacity_), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), batch.indices.data());
+    Stream(GL_ARRAY_BUFFER, uiVbo_, batch.vertices.data(), batch.vertices.size() * sizeof(UiVertex),
+           &uiVertexCapacity_);
+    Stream(GL_ELEMENT_ARRAY_BUFFER, uiIbo_, batch.indices.data(), batch.indices.size() * sizeof(uint32_t),
+           &uiIndexCapacity_);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
     glBindVertexArray(0);
 }
 
-void GlRenderer::Present(int width, int height) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+void GlRenderer::OverlayPass(const RenderTarget& target) {
+    ui_.Clear();
+    for (const OverlayLabel& l : Overlay::Labels()) {
+        TextStyle style;
+        style.size = l.fontSize;
+        style.color = l.color;
+        style.alignment = l.alignment;
+        style.wrap = false;
+        // Overlay positions count from the top; the text layout's y runs up from the bottom.
+        const Vec2 min(l.topLeft.x, static_cast<float>(target.height) - l.topLeft.y - l.size.y);
+        AppendText(l.text, style, min, min + l.size, glm::mat3(1), ui_);
+    }
+    UiPass(ui_, target);
+}
+
+void GlRenderer::Present(const RenderTarget& frame) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -929,33 +1063,30 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
     frameH_ = height;
     haveFrame_ = true;
     if (const Camera* camera = FindCamera(scene)) {
-        DrawScene(scene, *camera, width, height);
+        const SceneView view = MakeView(scene, *camera, SceneTarget());
+        Gather(scene, view, lists_);
+        UploadInstances(lists_);
+        ShadowPass(view, lists_);
+        OpaquePass(view, lists_);
+        TransparentPass(view, lists_);
+        ParticlePass(view, lists_);
+        ResolvePass();
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-        glViewport(0, 0, width, height);
+        Bind(FrameTarget());
+        glDepthMask(GL_TRUE);
         glClearColor(0.08f, 0.09f, 0.12f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     ui_.Clear();
     BuildUiBatch(scene, ui_);
-    DrawUi(ui_, width, height);
+    UiPass(ui_, FrameTarget());
 }
 
 void GlRenderer::Overlay(int width, int height) {
     if (width <= 0 || height <= 0 || !haveFrame_) return;
-    ui_.Clear();
-    for (const OverlayLabel& l : Overlay::Labels()) {
-        TextStyle style;
-        style.size = l.fontSize;
-        style.color = l.color;
-        style.alignment = l.alignment;
-        style.wrap = false;
-        // Overlay positions count from the top; the text layout's y runs up from the bottom.
-        const Vec2 min(l.topLeft.x, static_cast<float>(height) - l.topLeft.y - l.size.y);
-        AppendText(l.text, style, min, min + l.size, glm::mat3(1), ui_);
-    }
-    DrawUi(ui_, width, height);
-    Present(width, height);
+    const RenderTarget frame{frameFbo_, width, height};
+    OverlayPass(frame);
+    Present(frame);
 }
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) {
