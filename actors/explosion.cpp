@@ -7,6 +7,7 @@
 #include "core/vocabulary.h"
 #include "dungeon/dungeon_door.h"
 #include "dungeon/wall.h"
+#include "hub/tree_garden.h"
 #include "platform/physics.h"
 #include "platform/time.h"
 
@@ -188,5 +189,8 @@ void ScrExplosion::OnTriggerEntry(bg::Object& other) {
     } else if (other.CompareTag(Tag::DungeonDoor)) {
         if (auto* door = other.Get<ScrDungeonDoor>(); door && door->StateIndex == ScrDungeonDoor::State::Opened)
             door->StateIndex = ScrDungeonDoor::State::Hit;
+    } else if (other.CompareTag(Tag::TreeGarden)) {
+        if (auto* plot = other.Get<ScrTreeGarden>(); plot && plot->StateIndex == ScrTreeGarden::State::FruitIdle)
+            plot->StateIndex = ScrTreeGarden::State::Harvestinitialise;
     }
 }

@@ -6,6 +6,7 @@
 #include "dungeon/credit.h"
 #include "dungeon/dungeon_door.h"
 #include "hub/door.h"
+#include "hub/tree_garden.h"
 #include "dungeon/power_up.h"
 #include "dungeon/prize_cage.h"
 #include "platform/random.h"
@@ -219,6 +220,17 @@ void ScrPlayer::OnTriggerEntry(bg::Object& other) {
         StateIndex = State::Idle;
         CrossFade(AnimState::Idle);
         Variable::GameStateIndex = entrance->GameStateIndex;
+    } else if (other.CompareTag(Tag::TreeGarden)) {
+        auto* plot = other.Get<ScrTreeGarden>();
+        if (!plot) return;
+        if (plot->StateIndex == ScrTreeGarden::State::TreeIdle) {
+            plot->StateIndex = ScrTreeGarden::State::HarvestNotification;
+        } else if (plot->StateIndex == ScrTreeGarden::State::Idle) {
+            plot->StateIndex = ScrTreeGarden::State::Buy;
+            StateIndex = State::Idle;
+            CrossFade(AnimState::Idle);
+            Variable::GameStateIndex = Variable::GameState::GardenUpgrade;
+        }
     }
 }
 

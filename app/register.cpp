@@ -22,13 +22,19 @@
 #include "flow/view_manager.h"
 #include "flow/virtual_input.h"
 #include "hub/door.h"
+#include "hub/training_area.h"
+#include "hub/tree_garden.h"
+#include "hub/tree_misc.h"
+#include "hub/vending_machine.h"
 #include "hub/world.h"
 #include "platform/fields.h"
 #include "ui/hud.h"
 #include "ui/fail_screen.h"
+#include "ui/garden_upgrade.h"
 #include "ui/notification.h"
 #include "ui/win_screen.h"
 #include "ui/settings_panel.h"
+#include "ui/vendor.h"
 
 namespace app {
 
@@ -40,6 +46,10 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrWorld>();
     bg::ComponentRegistry::Register<ScrDoor>();
     bg::ComponentRegistry::Register<ScrEntrance>();
+    bg::ComponentRegistry::Register<ScrTreeGarden>();
+    bg::ComponentRegistry::Register<ScrTreeMisc>();
+    bg::ComponentRegistry::Register<ScrTrainingArea>();
+    bg::ComponentRegistry::Register<ScrVendingMachine>();
     bg::ComponentRegistry::Register<ScrDungeon>();
     bg::ComponentRegistry::Register<ScrWall>();
     bg::ComponentRegistry::Register<ScrDungeonDoor>();
@@ -62,6 +72,8 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrFailScreen>();
     bg::ComponentRegistry::Register<ScrHUD>();
     bg::ComponentRegistry::Register<ScrSettingsPanel>();
+    bg::ComponentRegistry::Register<ScrGardenUpgrade>();
+    bg::ComponentRegistry::Register<ScrVendor>();
     bg::ComponentRegistry::Register<ScrPopIn>();
     bg::ComponentRegistry::Register<ScrDEBUG>();
 }

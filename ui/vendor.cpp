@@ -1,0 +1,72 @@
+#include "ui/vendor.h"
+
+#include "core/function.h"
+#include "core/vocabulary.h"
+#include "hub/vending_machine.h"
+#include "ui/panel_slide.h"
+
+void ScrVendor::Describe(bg::FieldList<ScrVendor>& f) {
+    f.Add("Panel", &ScrVendor::Panel);
+    f.Add("PositionHidden", &ScrVendor::PositionHidden);
+    f.Add("AnimTime", &ScrVendor::AnimTime);
+    f.Add("AnimSpeed", &ScrVendor::AnimSpeed);
+    f.Add("PriceText", &ScrVendor::PriceText);
+    f.Add("PriceBase", &ScrVendor::PriceBase);
+    f.Add("Price", &ScrVendor::Price);
+    f.Add("VendingMachine", &ScrVendor::VendingMachine);
+    f.Add("StateIndex", &ScrVendor::StateIndex);
+    f.Operation("ButtonBuy", &ScrVendor::ButtonBuy);
+    f.Operation("ButtonClose", &ScrVendor::ButtonClose);
+}
+
+std::string ScrVendor::CheckContent() const {
+    if (!Panel || !PriceText) return "Panel and PriceText must both be set";
+    if (AnimSpeed <= 0 || AnimSpeed > 1) return "AnimSpeed must lie in (0, 1], is " + std::to_string(AnimSpeed);
+    return {};
+}
+
+void ScrVendor::OnStart() {
+    if (Panel) PositionHidden = panel_slide::Hidden(*Panel);
+    Price = PriceBase;
+    if (PriceText) PriceText->text = std::to_string(Price);
+    auto* machine = GetObject().GetScene()->FindComponent<ScrVendingMachine>();
+    VendingMachine = machine ? bg::ObjectRef(&machine->GetObject()) : bg::ObjectRef();
+}
+
+void ScrVendor::OnFrame() {
+    switch (StateIndex) {
+        case State::Reveal:
+            if (panel_slide::In(Panel.Get(), PositionHidden, AnimTime, AnimSpeed)) StateIndex = State::Active;
+            break;
+        case State::Active:
+            break;
+        case State::Hide:
+            if (panel_slide::Out(Panel.Get(), PositionHidden, AnimTime, AnimSpeed)) {
+                Variable::GameStateIndex = Variable::GameState::Play;
+                StateIndex = State::Reveal;
+                GetObject().SetActive(false);
+            }
+            break;
+    }
+}
+
+void ScrVendor::ButtonClose() {
+    if (StateIndex != State::Active) return;
+    Function::SoundPlay(Sound::Button);
+    StateIndex = State::Hide;
+}
+
+void ScrVendor::ButtonBuy() {
+    auto* machine = VendingMachine ? VendingMachine->Get<ScrVendingMachine>() : nullptr;
+    // Without a machine there is nothing to sell; the panel can still be closed.
+    if (StateIndex != State::Active || !machine || machine->StateIndex != ScrVendingMachine::State::Idle) return;
+    if (Variable::Credit >= Price) {
+        Variable::Credit -= Price;
+        Price += PriceBase;
+        if (PriceText) PriceText->text = std::to_string(Price);
+        machine->StateIndex = ScrVendingMachine::State::Buy;
+        Function::SoundPlay(Sound::Buy);
+    } else {
+        Function::SoundPlay(Sound::Cancel);
+    }
+}
