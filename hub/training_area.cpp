@@ -8,21 +8,16 @@
 #include <cmath>
 
 void ScrTrainingArea::Describe(bg::FieldList<ScrTrainingArea>& f) {
-    f.Add("WallTraining", &ScrTrainingArea::WallTraining);
+    f.Add("WallTraining", &ScrTrainingArea::WallTraining).Required();
     f.Add("Wall", &ScrTrainingArea::Wall);
-    f.Add("TrainingArea", &ScrTrainingArea::TrainingArea);
+    f.Add("TrainingArea", &ScrTrainingArea::TrainingArea).Required();
     f.Add("TrainingGrid", &ScrTrainingArea::TrainingGrid);
     f.Add("MoveTutorialController", &ScrTrainingArea::MoveTutorialController);
     f.Add("BombTutorialController", &ScrTrainingArea::BombTutorialController);
     f.Add("SpawnWall", &ScrTrainingArea::SpawnWall);
-    f.Add("SpawnWallTimer", &ScrTrainingArea::SpawnWallTimer);
+    f.Add("SpawnWallTimer", &ScrTrainingArea::SpawnWallTimer).Min(0.0f);
     f.Add("Timer", &ScrTrainingArea::Timer);
     f.Add("Player", &ScrTrainingArea::Player);
-}
-
-std::string ScrTrainingArea::CheckContent() const {
-    if (!WallTraining || !TrainingArea) return "WallTraining and TrainingArea must both be set";
-    return {};
 }
 
 void ScrTrainingArea::OnStart() {

@@ -11,32 +11,24 @@
 #include <algorithm>
 
 void ScrTreeGarden::Describe(bg::FieldList<ScrTreeGarden>& f) {
-    f.Add("DirtPile", &ScrTreeGarden::DirtPile);
-    f.Add("Tree", &ScrTreeGarden::Tree);
-    f.Add("Fruit", &ScrTreeGarden::Fruit);
-    f.Add("Spawner", &ScrTreeGarden::Spawner);
-    f.Add("Credit", &ScrTreeGarden::Credit);
-    f.Add("FruitRipedTime", &ScrTreeGarden::FruitRipedTime);
+    f.Add("DirtPile", &ScrTreeGarden::DirtPile).Required();
+    f.Add("Tree", &ScrTreeGarden::Tree).Required();
+    f.Add("Fruit", &ScrTreeGarden::Fruit).Required();
+    f.Add("Spawner", &ScrTreeGarden::Spawner).Required();
+    f.Add("Credit", &ScrTreeGarden::Credit).Required();
+    f.Add("FruitRipedTime", &ScrTreeGarden::FruitRipedTime).Min(0.0);
     f.Add("HarvestTime", &ScrTreeGarden::HarvestTime);
-    f.Add("FruitCount", &ScrTreeGarden::FruitCount);
+    f.Add("FruitCount", &ScrTreeGarden::FruitCount).Min(0.0f);
     f.Add("FruitsHarvested", &ScrTreeGarden::FruitsHarvested);
-    f.Add("PlantSpeed", &ScrTreeGarden::PlantSpeed);
-    f.Add("HarvestSpeed", &ScrTreeGarden::HarvestSpeed);
+    // Zero would leave a tree growing or shaking for ever.
+    f.Add("PlantSpeed", &ScrTreeGarden::PlantSpeed).Above(0.0f);
+    f.Add("HarvestSpeed", &ScrTreeGarden::HarvestSpeed).Above(0.0f);
     f.Add("ShakeAmount", &ScrTreeGarden::ShakeAmount);
     f.Add("Rotation", &ScrTreeGarden::Rotation);
     f.Add("Timer", &ScrTreeGarden::Timer);
     f.Add("Frame", &ScrTreeGarden::Frame);
-    f.Add("Index", &ScrTreeGarden::Index);
+    f.Add("Index", &ScrTreeGarden::Index).Range(0, static_cast<int>(Game::kPlotCount) - 1);
     f.Add("StateIndex", &ScrTreeGarden::StateIndex);
-}
-
-std::string ScrTreeGarden::CheckContent() const {
-    if (!DirtPile || !Tree || !Fruit || !Spawner || !Credit)
-        return "DirtPile, Tree, Fruit, Spawner and Credit must all be set";
-    if (Index < 0 || Index >= static_cast<int>(Game::kPlotCount))
-        return "Index " + std::to_string(Index) + " is not a plot number 0 to " +
-               std::to_string(Game::kPlotCount - 1);
-    return {};
 }
 
 std::string ScrTreeGarden::TimeLeftText(bg::TimeSpan span) {

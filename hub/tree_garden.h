@@ -44,7 +44,6 @@ public:
 
     void OnStart() override;
     void OnFrame() override;
-    std::string CheckContent() const override;
 
     // "5h 3m 7s": the parts of the span, hours within the day, each cut rather than rounded.
     static std::string TimeLeftText(bg::TimeSpan span);

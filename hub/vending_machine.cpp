@@ -3,14 +3,13 @@
 #include "core/vocabulary.h"
 
 void ScrVendingMachine::Describe(bg::FieldList<ScrVendingMachine>& f) {
-    f.Add("PowerUp", &ScrVendingMachine::PowerUp);
-    f.Add("Trigger", &ScrVendingMachine::Trigger);
+    f.Add("PowerUp", &ScrVendingMachine::PowerUp).Required();
+    f.Add("Trigger", &ScrVendingMachine::Trigger).Required();
     f.Add("AnimationController", &ScrVendingMachine::AnimationController);
     f.Add("StateIndex", &ScrVendingMachine::StateIndex);
 }
 
 std::string ScrVendingMachine::CheckContent() const {
-    if (!PowerUp || !Trigger) return "PowerUp and Trigger must both be set";
     const auto* animator = GetObject().Get<bg::Animator>();
     if (!animator) return "the machine needs its own Animator";
     // The set may still be unresolved when content loads without an animation library (tests).

@@ -10,24 +10,18 @@
 #include <cmath>
 
 void ScrGardenUpgrade::Describe(bg::FieldList<ScrGardenUpgrade>& f) {
-    f.Add("Panel", &ScrGardenUpgrade::Panel);
+    f.Add("Panel", &ScrGardenUpgrade::Panel).Required();
     f.Add("PositionHidden", &ScrGardenUpgrade::PositionHidden);
     f.Add("AnimTime", &ScrGardenUpgrade::AnimTime);
-    f.Add("AnimSpeed", &ScrGardenUpgrade::AnimSpeed);
-    f.Add("PriceText", &ScrGardenUpgrade::PriceText);
-    f.Add("PriceBase", &ScrGardenUpgrade::PriceBase);
+    f.Add("AnimSpeed", &ScrGardenUpgrade::AnimSpeed).Above(0.0f).Range(0.0f, 1.0f);
+    f.Add("PriceText", &ScrGardenUpgrade::PriceText).Required();
+    f.Add("PriceBase", &ScrGardenUpgrade::PriceBase).Min(0);
     f.Add("Price", &ScrGardenUpgrade::Price);
-    f.Add("InfoText", &ScrGardenUpgrade::InfoText);
+    f.Add("InfoText", &ScrGardenUpgrade::InfoText).Required();
     f.Add("TreeIndex", &ScrGardenUpgrade::TreeIndex);
     f.Add("StateIndex", &ScrGardenUpgrade::StateIndex);
     f.Operation("ButtonBuy", &ScrGardenUpgrade::ButtonBuy);
     f.Operation("ButtonClose", &ScrGardenUpgrade::ButtonClose);
-}
-
-std::string ScrGardenUpgrade::CheckContent() const {
-    if (!Panel || !PriceText || !InfoText) return "Panel, PriceText and InfoText must all be set";
-    if (AnimSpeed <= 0 || AnimSpeed > 1) return "AnimSpeed must lie in (0, 1], is " + std::to_string(AnimSpeed);
-    return {};
 }
 
 void ScrGardenUpgrade::OnStart() {

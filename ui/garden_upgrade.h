@@ -24,7 +24,6 @@ public:
     void OnStart() override;
     void OnActivate() override;
     void OnFrame() override;
-    std::string CheckContent() const override;
 
     void ButtonBuy();
     void ButtonClose();

@@ -6,23 +6,17 @@
 #include "ui/panel_slide.h"
 
 void ScrVendor::Describe(bg::FieldList<ScrVendor>& f) {
-    f.Add("Panel", &ScrVendor::Panel);
+    f.Add("Panel", &ScrVendor::Panel).Required();
     f.Add("PositionHidden", &ScrVendor::PositionHidden);
     f.Add("AnimTime", &ScrVendor::AnimTime);
-    f.Add("AnimSpeed", &ScrVendor::AnimSpeed);
-    f.Add("PriceText", &ScrVendor::PriceText);
-    f.Add("PriceBase", &ScrVendor::PriceBase);
+    f.Add("AnimSpeed", &ScrVendor::AnimSpeed).Above(0.0f).Range(0.0f, 1.0f);
+    f.Add("PriceText", &ScrVendor::PriceText).Required();
+    f.Add("PriceBase", &ScrVendor::PriceBase).Min(0);
     f.Add("Price", &ScrVendor::Price);
     f.Add("VendingMachine", &ScrVendor::VendingMachine);
     f.Add("StateIndex", &ScrVendor::StateIndex);
     f.Operation("ButtonBuy", &ScrVendor::ButtonBuy);
     f.Operation("ButtonClose", &ScrVendor::ButtonClose);
-}
-
-std::string ScrVendor::CheckContent() const {
-    if (!Panel || !PriceText) return "Panel and PriceText must both be set";
-    if (AnimSpeed <= 0 || AnimSpeed > 1) return "AnimSpeed must lie in (0, 1], is " + std::to_string(AnimSpeed);
-    return {};
 }
 
 void ScrVendor::OnStart() {

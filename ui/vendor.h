@@ -22,7 +22,6 @@ public:
 
     void OnStart() override;
     void OnFrame() override;
-    std::string CheckContent() const override;
 
     void ButtonBuy();
     void ButtonClose();
