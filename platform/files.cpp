@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace bg {
 
@@ -77,19 +79,19 @@ fs::path DataFolder(std::optional<std::string> overrideDir) {
 }
 
 std::optional<std::vector<uint8_t>> ReadFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe put where the file should be cannot hold the open up; the check below
+    // turns it away.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno != ENOENT) BG_LOG_WARN("files", "cannot read %s: %s", path.c_str(), std::strerror(errno));
         return std::nullopt;
     }
     // Only regular files: reading a folder fails late and a pipe could block forever.
     struct stat info {};
-    const int reason = ::fstat(fd, &info) != 0  ? errno
-                       : S_ISDIR(info.st_mode)  ? EISDIR
-                       : !S_ISREG(info.st_mode) ? EINVAL
-                                                : 0;
-    if (reason != 0) {
-        BG_LOG_WARN("files", "cannot read %s: %s", path.c_str(), std::strerror(reason));
+    const int reason = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (reason != 0 || !S_ISREG(info.st_mode)) {
+        BG_LOG_WARN("files", "cannot read %s: %s", path.c_str(),
+                    reason != 0 ? std::strerror(reason) : "not a regular file");
         ::close(fd);
         return std::nullopt;
     }
@@ -165,6 +167,26 @@ bool WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {
         ::close(folderFd);
     }
     return true;
+}
+
+int RemoveStaleTemporaries(const fs::path& path) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string prefix = "." + path.filename().string() + ".tmp-";
+    std::error_code error;
+    int removed = 0;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        // ".<name>.tmp-<pid>-<n>": a temporary is stale once the process that wrote it is gone (or,
+        // where process ids do not tell, once it is older than any write can take).
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        const bool writerGone = pid <= 0 || pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        struct stat info {};
+        const bool old = ::lstat(it->path().c_str(), &info) == 0 && info.st_mtime + 600 < ::time(nullptr);
+        if (!writerGone && !old) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool RenameAside(const fs::path& path, std::string_view suffix) {

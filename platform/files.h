@@ -31,6 +31,10 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& path);
 // "files: cannot write <path>: <reason>" is logged and false returned.
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
+// Removes the temporaries that WriteFileAtomic left beside path when a process died mid-write (their
+// writer is gone, or they are older than any write takes); returns how many. Call before the first write.
+int RemoveStaleTemporaries(const std::filesystem::path& path);
+
 // Moves a file out of the way (a save that cannot be read, kept for inspection) by appending suffix to
 // its name, replacing an older file of that name. False, with a log line, if it cannot be renamed.
 bool RenameAside(const std::filesystem::path& path, std::string_view suffix);

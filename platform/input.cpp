@@ -1,9 +1,12 @@
 #include "platform/input.h"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 namespace bg {
+
+constexpr float kMaxPointerPixels = 1e6f;
 
 std::optional<std::vector<InputEvent>> ParseInputTimeline(const std::string& text, std::string* error) {
     std::vector<InputEvent> events;
@@ -50,6 +53,10 @@ std::optional<std::vector<InputEvent>> ParseInputTimeline(const std::string& tex
                 float v = 0;
                 const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
                 if (ec != std::errc() || p != s.data() + s.size()) return fail("expected a number, got \"" + s + "\"");
+                // Pixels of a window: anything beyond this is a broken timeline, and infinities would reach
+                // the physics through the joystick.
+                if (!std::isfinite(v) || std::fabs(v) > kMaxPointerPixels)
+                    return fail("expected a pixel position within +-1000000, got \"" + s + "\"");
                 e.position[i] = v;
             }
         }

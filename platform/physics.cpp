@@ -633,7 +633,10 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
     if (dirty_) Sync();
     Vec2 dir(direction.x, direction.z);
     const float len = glm::length(dir);
-    if (!(len > 1e-6f) || !(maxDistance > 0)) return false;
+    // Box2D asserts on a zero-length or non-finite segment; such a ray hits nothing, whoever cast it.
+    if (!(len > 1e-6f) || !std::isfinite(len) || !(maxDistance > 0) || !std::isfinite(origin.x) ||
+        !std::isfinite(origin.z))
+        return false;
     dir /= len;
     const float reach = std::min(maxDistance, kLongestRay);
 

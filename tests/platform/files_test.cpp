@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -123,6 +125,31 @@ TEST_F(FilesTest, ReadFileReportsAllButAMissingFile) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(ReadFile(Root), std::nullopt);
     EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("files: cannot read ", 0), 0u);
+
+    // A pipe with no writer would block a plain open for ever.
+    const fs::path fifo = Root / "Pipe.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadFile(fifo), std::nullopt);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "files: cannot read " + fifo.string() + ": not a regular file\n");
+}
+
+TEST_F(FilesTest, StaleTemporariesAreRemovedAndLiveOnesKept) {
+    const fs::path save = Root / "Save.dat";
+    // No process has this id (above the kernel's limit); the live one is this test's parent.
+    const std::string dead = ".Save.dat.tmp-99999999-3", live = ".Save.dat.tmp-" + std::to_string(::getppid()) + "-0";
+    for (const std::string& name : {dead, live, std::string(".Other.dat.tmp-99999999-0"), std::string("Save.dat")})
+        std::ofstream(Root / name) << "x";
+    EXPECT_EQ(RemoveStaleTemporaries(save), 1);
+    EXPECT_FALSE(fs::exists(Root / dead));
+    EXPECT_TRUE(fs::exists(Root / live));
+    EXPECT_TRUE(fs::exists(Root / ".Other.dat.tmp-99999999-0"));
+    EXPECT_TRUE(fs::exists(save));
+    // Old enough, whoever wrote it.
+    fs::last_write_time(Root / live, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(RemoveStaleTemporaries(save), 1);
+    EXPECT_FALSE(fs::exists(Root / live));
 }
 
 TEST_F(FilesTest, RenameAsideKeepsTheContentUnderANewName) {

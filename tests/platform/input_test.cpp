@@ -29,6 +29,9 @@ TEST(InputTimelineTest, MalformedLinesNameTheirNumber) {
         {"1 key\n", "line 1: expected: <frame> key <name>"},
         {"1 move 1 2y\n", "line 1: expected a number, got \"2y\""},
         {"-1 down 1 2\n", "line 1: expected a frame number, got \"-1\""},
+        {"1 down inf 2\n", "line 1: expected a pixel position within +-1000000, got \"inf\""},
+        {"1 down 1 2\n2 move 3 -nan\n", "line 2: expected a pixel position within +-1000000, got \"-nan\""},
+        {"1 up 1e30 2\n", "line 1: expected a pixel position within +-1000000, got \"1e30\""},
     };
     for (const Case& c : cases) {
         std::string error;

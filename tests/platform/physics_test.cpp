@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -435,6 +437,11 @@ TEST_F(PhysicsTest, RaycastReturnsTheFirstHitOnTheMask) {
         {"from inside a block", {2, 0, 0}, x, inf, both, Q::Ignore, "Solid", 1.6f},
         {"no direction", o, {0, 1, 0}, inf, all, Q::Ignore, nullptr, 0},
         {"empty mask", o, x, inf, 0, Q::Include, nullptr, 0},
+        {"infinite origin", {inf, 0, 0}, x, inf, all, Q::Ignore, nullptr, 0},
+        {"NaN origin", {std::nanf(""), 0, 0}, x, inf, all, Q::Ignore, nullptr, 0},
+        {"infinite direction", o, {inf, 0, 1}, inf, all, Q::Ignore, nullptr, 0},
+        {"NaN direction", o, {std::nanf(""), 0, 0}, inf, all, Q::Ignore, nullptr, 0},
+        {"NaN reach", o, x, std::nanf(""), all, Q::Ignore, nullptr, 0},
     };
     for (const Case& c : cases) {
         bg::RaycastHit hit;
