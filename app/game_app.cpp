@@ -18,7 +18,12 @@
 #include "platform/time.h"
 #include "platform/ui.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <iostream>
@@ -28,18 +33,50 @@ namespace app {
 
 namespace {
 
-bool ReadText(const std::string& path, std::string* out) {
+// False with the reason in *error; a folder or a pipe is not a timeline.
+bool ReadText(const std::string& path, std::string* out, std::string* error) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status)) {
+        *error = ec ? ec.message() : std::filesystem::is_directory(status) ? "it is a folder" : "not a regular file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
     std::stringstream s;
     s << in.rdbuf();
+    if (!in || !s) {
+        *error = "cannot read it";
+        return false;
+    }
     *out = s.str();
     return true;
+}
+
+// Texts read from files (harvest times) are data: bytes that are not UTF-8 print as U+FFFD, never abort.
+std::string JsonText(const bg::Json& j, int indent) {
+    return j.dump(indent, ' ', false, bg::Json::error_handler_t::replace);
+}
+
+// A standard stream closed by the caller would hand its number to the next file opened (the save file
+// could receive the printed state); it is pointed at /dev/null instead, and true returned for stdout.
+bool GuardStandardStreams() {
+    bool stdoutClosed = false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+        if (fd == 1) stdoutClosed = true;
+    }
+    return stdoutClosed;
 }
 
 }  // namespace
 
 int Run(const Options& options) {
+    const bool stdoutClosed = GuardStandardStreams();
     bg::LogLevel level = bg::LogLevel::Info;
     bg::ParseLogLevel(options.logLevel.c_str(), &level);
     bg::SetLogLevel(level);
@@ -72,8 +109,8 @@ int Run(const Options& options) {
     std::vector<bg::InputEvent> timeline;
     if (options.inputFile) {
         std::string text;
-        if (!ReadText(*options.inputFile, &text)) {
-            std::fprintf(stderr, "input: cannot read %s\n", options.inputFile->c_str());
+        if (!ReadText(*options.inputFile, &text, &error)) {
+            std::fprintf(stderr, "input: cannot read %s: %s\n", options.inputFile->c_str(), error.c_str());
             return 1;
         }
         auto parsed = bg::ParseInputTimeline(text, &error);
@@ -118,13 +155,22 @@ int Run(const Options& options) {
 
     if (options.dumpScene) {
         std::ofstream out(*options.dumpScene, std::ios::binary);
-        out << bg::DumpScene(scene).dump(1) << "\n";
+        out << JsonText(bg::DumpScene(scene), 1) << "\n";
         if (!out) {
             std::fprintf(stderr, "dump: cannot write %s\n", options.dumpScene->c_str());
             return 1;
         }
     }
-    if (options.printState) std::cout << Variable::ToJson().dump() << std::endl;
+    errno = 0;
+    if (options.printState) std::cout << JsonText(Variable::ToJson(), -1) << std::endl;
+    // What an option asked to print must have arrived: a full disk or a closed pipe is a failure.
+    if (options.printState || options.stats) {
+        if (stdoutClosed || !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "output: cannot write to standard output: %s\n",
+                         stdoutClosed ? "it is closed" : errno ? std::strerror(errno) : "write failed");
+            return 1;
+        }
+    }
     return 0;
 }
 

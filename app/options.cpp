@@ -36,6 +36,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         }
         return argv[++i];
     };
+    // An empty path would quietly mean the current or the default folder.
+    auto pathValue = [&](int& i, const char* name) -> const char* {
+        const char* v = value(i, name);
+        if (v && !*v) {
+            *error = std::string(name) + ": expected a path, got \"\"";
+            return nullptr;
+        }
+        return v;
+    };
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
@@ -75,27 +84,27 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             o.width = w;
             o.height = h;
         } else if (!std::strcmp(a, "--data-dir")) {
-            const char* v = value(i, a);
+            const char* v = pathValue(i, a);
             if (!v) return std::nullopt;
             o.dataDir = v;
         } else if (!std::strcmp(a, "--content")) {
-            const char* v = value(i, a);
+            const char* v = pathValue(i, a);
             if (!v) return std::nullopt;
             o.contentDir = v;
         } else if (!std::strcmp(a, "--check-content")) {
             o.checkContent = true;
         } else if (!std::strcmp(a, "--input")) {
-            const char* v = value(i, a);
+            const char* v = pathValue(i, a);
             if (!v) return std::nullopt;
             o.inputFile = v;
         } else if (!std::strcmp(a, "--print-state")) {
             o.printState = true;
         } else if (!std::strcmp(a, "--dump-scene")) {
-            const char* v = value(i, a);
+            const char* v = pathValue(i, a);
             if (!v) return std::nullopt;
             o.dumpScene = v;
         } else if (!std::strcmp(a, "--screenshot")) {
-            const char* v = value(i, a);
+            const char* v = pathValue(i, a);
             if (!v) return std::nullopt;
             o.screenshot = v;
         } else if (!std::strcmp(a, "--stats")) {

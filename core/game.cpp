@@ -100,7 +100,57 @@ void ExtendBools(std::vector<bool>& v, size_t count, bool firstOwned) {
     if (v.size() < count) v.resize(count, false);
 }
 
+// Values a SaveData can hold but the game cannot use, read the conservative way: counts and levels
+// below 0 as 0, indexes outside their array as the first entry, and numbers that would overflow while
+// playing clamped well below the 32-bit limit.
+struct IntRule {
+    const char* name;
+    int SaveData::*member;
+    int lo;
+    int hi;
+    int fallback;
+};
+constexpr int kMaxSaved = 999'999'999;
+// More of a power-up than this changes nothing a stage can show (the largest grid is 31 cells across)
+// and keeps the player's speed far below what the physics step can hold.
+constexpr int kMaxPowerUp = 99;
+constexpr IntRule kIntRules[] = {
+    {"Credit", &SaveData::Credit, 0, kMaxSaved, 0},
+    {"HomeLevel", &SaveData::HomeLevel, 0, kMaxSaved, 0},
+    {"DungeonLevel", &SaveData::DungeonLevel, 0, kMaxSaved, 0},
+    {"DungeonScore", &SaveData::DungeonScore, 0, kMaxSaved, 0},
+    {"RaceLevel", &SaveData::RaceLevel, 0, kMaxSaved, 0},
+    {"BlastRange", &SaveData::BlastRange, 0, kMaxPowerUp, 0},
+    {"ExtraBomb", &SaveData::ExtraBomb, 0, kMaxPowerUp, 0},
+    {"SpeedShoes", &SaveData::SpeedShoes, 0, kMaxPowerUp, 0},
+};
+
 }  // namespace
+
+std::string Game::Mend(SaveData& d) {
+    std::string mended;
+    auto note = [&](const char* name, int from, int to) {
+        mended += std::string(mended.empty() ? "" : ", ") + name + " " + std::to_string(from) + " as " +
+                  std::to_string(to);
+    };
+    for (const IntRule& r : kIntRules) {
+        int& v = d.*r.member;
+        if (v >= r.lo && v <= r.hi) continue;
+        const int to = v < r.lo ? r.fallback : r.hi;
+        note(r.name, v, to);
+        v = to;
+    }
+    // An index outside its array reads as the first entry, which a fresh game owns.
+    const std::pair<const char*, std::pair<int*, size_t>> indexes[] = {
+        {"Character", {&d.Character, d.Characters.size()}}, {"Vehicle", {&d.Vehicle, d.Vehicles.size()}}};
+    for (const auto& [name, entry] : indexes) {
+        const auto [index, size] = entry;
+        if (*index >= 0 && static_cast<size_t>(*index) < size) continue;
+        note(name, *index, 0);
+        *index = 0;
+    }
+    return mended;
+}
 
 std::string Game::TimeText(const bg::DateTime& time) { return bg::Format(time, bg::Culture::FromEnvironment()); }
 
@@ -238,6 +288,8 @@ void Game::ToVariable(const SaveData& d) {
 
 void Game::Load() {
     const std::filesystem::path path = SavePath();
+    if (const int removed = bg::RemoveStaleTemporaries(path))
+        BG_LOG_INFO("save", "removed %d temporary files left by interrupted saves", removed);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         Initialise();
@@ -249,10 +301,15 @@ void Game::Load() {
     if (auto bytes = bg::ReadFile(path)) data = Decode(*bytes, &error);
     if (!data) {
         const std::string suffix = ".corrupt-" + UtcStamp();
+        Initialise();
+        if (!bg::RenameAside(path, suffix)) {
+            // Saving now would destroy the only copy; it stays for inspection until play saves.
+            BG_LOG_WARN("save", "%s cannot be read (%s) nor moved aside; starting fresh, the next save replaces it",
+                        path.c_str(), error.c_str());
+            return;
+        }
         BG_LOG_WARN("save", "%s cannot be read (%s); kept as %s%s, starting fresh", path.c_str(), error.c_str(),
                     path.filename().c_str(), suffix.c_str());
-        bg::RenameAside(path, suffix);
-        Initialise();
         Save();
         return;
     }
@@ -261,6 +318,9 @@ void Game::Load() {
     ExtendBools(data->Vehicles, kVehicleCount, true);
     ExtendBools(data->TreePlanted, kPlotCount, false);
     while (data->TreeHarvestTime.size() < kPlotCount) data->TreeHarvestTime.push_back(TimeText(bg::clock().Now()));
+    // The file stays as it is: the mended values reach it with the next save.
+    if (const std::string mended = Mend(*data); !mended.empty())
+        BG_LOG_WARN("save", "%s holds values the game cannot use; read %s", path.c_str(), mended.c_str());
     ToVariable(*data);
 }
 

@@ -60,6 +60,10 @@ public:
     // The codec on its own, for tests and tools.
     static std::vector<uint8_t> Encode(const SaveData& data);
     static std::optional<SaveData> Decode(const std::vector<uint8_t>& bytes, std::string* error);
+    // Replaces values the game cannot use (a negative level, an index outside its array) by the
+    // conservative reading; arrays must already have their full length. Returns what was changed
+    // ("DungeonLevel -3 as 0, Vehicle 40 as 0"), empty when nothing was.
+    static std::string Mend(SaveData& data);
     static SaveData FromVariable();
     static void ToVariable(const SaveData& data);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -201,6 +202,69 @@ TEST_F(SaveTest, AFailedWriteKeepsTheLastGoodFile) {
     EXPECT_FALSE(Game::Save());
     Game::SetDataFolder(dir);
     EXPECT_EQ(FileBytes(), good);
+}
+
+TEST_F(SaveTest, ValuesTheGameCannotUseAreReadConservativelyAndTheFileKept) {
+    struct Case {
+        const char* what;
+        void (*set)(SaveData&);
+        int SaveData::*member;
+        int expected;
+    };
+    const Case cases[] = {
+        {"negative level", [](SaveData& d) { d.DungeonLevel = -3; }, &SaveData::DungeonLevel, 0},
+        {"negative world", [](SaveData& d) { d.DungeonLevel = -16; }, &SaveData::DungeonLevel, 0},
+        {"level at the limit", [](SaveData& d) { d.DungeonLevel = 2147483647; }, &SaveData::DungeonLevel,
+         999'999'999},
+        {"negative credit", [](SaveData& d) { d.Credit = -5; }, &SaveData::Credit, 0},
+        {"credit at the limit", [](SaveData& d) { d.Credit = 2147483647; }, &SaveData::Credit, 999'999'999},
+        {"character past the array", [](SaveData& d) { d.Character = 36; }, &SaveData::Character, 0},
+        {"negative character", [](SaveData& d) { d.Character = -1; }, &SaveData::Character, 0},
+        {"vehicle past the array", [](SaveData& d) { d.Vehicle = 40; }, &SaveData::Vehicle, 0},
+        {"vehicle in a long array", [](SaveData& d) { d.Vehicles.assign(20, true); d.Vehicle = 19; },
+         &SaveData::Vehicle, 19},
+        {"negative blast range", [](SaveData& d) { d.BlastRange = -4; }, &SaveData::BlastRange, 0},
+        {"huge speed shoes", [](SaveData& d) { d.SpeedShoes = 100000; }, &SaveData::SpeedShoes, 99},
+        {"negative extra bombs", [](SaveData& d) { d.ExtraBomb = -1; }, &SaveData::ExtraBomb, 0},
+        {"negative home level", [](SaveData& d) { d.HomeLevel = -2; }, &SaveData::HomeLevel, 0},
+        {"negative score", [](SaveData& d) { d.DungeonScore = -9; }, &SaveData::DungeonScore, 0},
+        {"usable values", [](SaveData& d) { d.DungeonLevel = 13; }, &SaveData::DungeonLevel, 13},
+    };
+    for (const Case& c : cases) {
+        Variable::ResetToStartValues();
+        Game::Initialise();
+        SaveData d = Game::FromVariable();
+        c.set(d);
+        const auto bytes = Game::Encode(d);
+        WriteBytes(bytes);
+        Variable::ResetToStartValues();
+        Game::Load();
+        SaveData read = Game::FromVariable();
+        EXPECT_EQ(read.*c.member, c.expected) << c.what;
+        EXPECT_EQ(FileBytes(), bytes) << c.what;
+        EXPECT_TRUE(CorruptFiles().empty()) << c.what;
+    }
+}
+
+TEST_F(SaveTest, ADamagedFileThatCannotBeMovedAsideIsLeftInPlaceAndSaysSo) {
+    // A folder under each name the next seconds' stamps give blocks the rename, for root too.
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now - 1; t < now + 30; ++t) {
+        std::tm utc{};
+        gmtime_r(&t, &utc);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+        fs::create_directories(dir / ("Save.dat.corrupt-" + std::string(stamp)) / "full");
+    }
+    WriteBytes({'P', 'K', 3, 4});
+    ::testing::internal::CaptureStderr();
+    Game::Load();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("kept as"), std::string::npos) << log;
+    EXPECT_NE(log.find("files: cannot rename"), std::string::npos) << log;
+    EXPECT_NE(log.find("nor moved aside; starting fresh, the next save replaces it"), std::string::npos) << log;
+    EXPECT_EQ(Variable::Credit, 100);
+    EXPECT_EQ(FileBytes(), (std::vector<uint8_t>{'P', 'K', 3, 4}));
 }
 
 TEST_F(SaveTest, HarvestTimesThatDoNotParseReadAsNow) {
