@@ -14,6 +14,7 @@
 #include "dungeon/prize_cage.h"
 #include "dungeon/prop.h"
 #include "dungeon/wall.h"
+#include "dungeon/surroundings.h"
 #include "dungeon/water.h"
 #include "flow/audio_manager.h"
 #include "flow/debug_overlay.h"
@@ -53,6 +54,7 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrDungeon>();
     bg::ComponentRegistry::Register<ScrWall>();
     bg::ComponentRegistry::Register<ScrDungeonDoor>();
+    bg::ComponentRegistry::Register<ScrSurroundings>();
     bg::ComponentRegistry::Register<ScrWater>();
     bg::ComponentRegistry::Register<ScrProp>();
     bg::ComponentRegistry::Register<ScrPowerUp>();

@@ -1,0 +1,57 @@
+// Rendered frames of the largest stage from the shipped content, seen through the game's camera, with and
+// without the themed surroundings past its walls: the two run side by side, so their cost reads off one run.
+
+#include "bench/largest_stage.h"
+#include "platform/frontend.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/time.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_RenderLargestStage(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    bg::FrontendOptions options;
+    options.width = static_cast<int>(state.range(1));
+    options.height = static_cast<int>(state.range(2));
+    std::string error;
+    std::unique_ptr<bg::Frontend> frontend = bg::Frontend::Create(options, &error);
+    if (!frontend) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    LargestStage stage;
+    for (const bg::Object* root : ShippedContent().content.SceneRoots())
+        if (root->name == "Sun" || root->name == "ViewManager") stage.scene.Instantiate(*root);
+    if (bg::Object* surroundings = stage.dungeon->FindChild("Surroundings"))
+        surroundings->SetActive(state.range(0) != 0);
+    stage.Build();
+    if (bg::Object* rig = stage.scene.FindRoot("ViewManager"))
+        rig->GetTransform().SetPosition(stage.scene.FindRoot("Player")->GetTransform().Position());
+    frontend->Attach(stage.scene);
+    bg::GameTime().targetFrameRate = 0;  // no pacing: measure the work
+    const auto frame = [&] {
+        bg::GameInput().BeginFrame();
+        frontend->PumpEvents(bg::GameInput());
+        stage.scene.RunFrame(1.0 / 60.0);
+        frontend->Present();
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    for (auto _ : state) frame();
+    const bg::RenderStats& stats = frontend->GetRenderer().Stats();
+    state.counters["draws"] = stats.drawCalls;
+    state.counters["instances"] = stats.meshInstances;
+    state.counters["triangles"] = stats.triangles;
+}
+BENCHMARK(BM_RenderLargestStage)
+    ->ArgNames({"surroundings", "w", "h"})
+    ->Args({0, 720, 1280})
+    ->Args({1, 720, 1280})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
