@@ -26,35 +26,16 @@ float Unit(uint32_t h) { return static_cast<float>(h & 0xffffu) / 65535.0f; }
 }  // namespace
 
 void ScrSurroundings::Describe(bg::FieldList<ScrSurroundings>& f) {
-    f.Add("Dungeon", &ScrSurroundings::Dungeon);
-    f.Add("Tiles", &ScrSurroundings::Tiles);
-    f.Add("Props", &ScrSurroundings::Props);
-    f.Add("Backdrops", &ScrSurroundings::Backdrops);
-    f.Add("SkyColors", &ScrSurroundings::SkyColors);
-    f.Add("AmbientColors", &ScrSurroundings::AmbientColors);
-    f.Add("TileSize", &ScrSurroundings::TileSize);
+    f.Add("Dungeon", &ScrSurroundings::Dungeon).Required();
+    f.Add("Tiles", &ScrSurroundings::Tiles).Count(kThemes * kTilesPerTheme).Required();
+    f.Add("Props", &ScrSurroundings::Props).Count(kThemes * kPropsPerTheme).Required();
+    f.Add("Backdrops", &ScrSurroundings::Backdrops).Count(kThemes).Required();
+    f.Add("SkyColors", &ScrSurroundings::SkyColors).Count(kThemes);
+    f.Add("AmbientColors", &ScrSurroundings::AmbientColors).Count(kThemes);
+    f.Add("TileSize", &ScrSurroundings::TileSize).Above(0.0f);
     f.Add("Reach", &ScrSurroundings::Reach);
-    f.Add("NearRings", &ScrSurroundings::NearRings);
-    f.Add("PropChance", &ScrSurroundings::PropChance);
-}
-
-std::string ScrSurroundings::CheckContent() const {
-    if (!Dungeon) return "Dungeon is not set";
-    const std::pair<const char*, size_t> sizes[] = {{"Tiles", kThemes * kTilesPerTheme},
-                                                    {"Props", kThemes * kPropsPerTheme},
-                                                    {"Backdrops", kThemes}};
-    const std::vector<bg::TemplateRef>* lists[] = {&Tiles, &Props, &Backdrops};
-    for (size_t k = 0; k < 3; ++k) {
-        if (lists[k]->size() != sizes[k].second)
-            return std::string(sizes[k].first) + " needs " + std::to_string(sizes[k].second) + " templates, has " +
-                   std::to_string(lists[k]->size());
-        for (const auto& t : *lists[k])
-            if (!t) return std::string(sizes[k].first) + " has an empty entry";
-    }
-    if (SkyColors.size() != kThemes) return "SkyColors needs 6 colours, one per theme";
-    if (AmbientColors.size() != kThemes) return "AmbientColors needs 6 colours, one per theme";
-    if (!(TileSize > 0)) return "TileSize must be above 0";
-    return {};
+    f.Add("NearRings", &ScrSurroundings::NearRings).Min(0);
+    f.Add("PropChance", &ScrSurroundings::PropChance).Range(0.0f, 1.0f);
 }
 
 std::vector<float> ScrSurroundings::Edges(float low, float high, float size, float reachLow, float reachHigh,

@@ -29,7 +29,6 @@ public:
     float PropChance = 0.35f;
 
     void OnStart() override;
-    std::string CheckContent() const override;
 
     // The patches' edges along one axis: outward from the grid's low edge, the grid's span cut into whole
     // patches, outward from its high edge. `inner` receives the index range of the grid's own span.
