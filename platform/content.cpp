@@ -1,6 +1,7 @@
 #include "platform/content.h"
 
 #include "platform/json_file.h"
+#include "platform/log.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -294,15 +295,23 @@ bool Content::Load(const std::filesystem::path& dir, std::string* error) {
 
 std::filesystem::path DefaultContentDir() {
     namespace fs = std::filesystem;
-    // Next to an installed binary: <prefix>/bin/blastgrid and <prefix>/share/blastgrid/content.
+    // Relative to the running executable first, so an installed tree works under any prefix or unpacked
+    // anywhere (<prefix>/bin/blastgrid finds <prefix>/share/blastgrid/content).
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
         self[n] = '\0';
-        const fs::path installed = fs::path(self).parent_path().parent_path() / "share/blastgrid/content";
-        if (fs::exists(installed / "scene.json")) return installed;
+        const fs::path installed = (fs::path(self).parent_path() / BLASTGRID_CONTENT_FROM_EXE).lexically_normal();
+        if (fs::exists(installed / "scene.json")) {
+            BG_LOG_DEBUG("content", "using the content beside the executable, %s", installed.c_str());
+            return installed;
+        }
     }
-    if (fs::exists(fs::path(BLASTGRID_INSTALL_CONTENT) / "scene.json")) return BLASTGRID_INSTALL_CONTENT;
+    if (fs::exists(fs::path(BLASTGRID_INSTALL_CONTENT) / "scene.json")) {
+        BG_LOG_DEBUG("content", "using the installed content, %s", BLASTGRID_INSTALL_CONTENT);
+        return BLASTGRID_INSTALL_CONTENT;
+    }
+    BG_LOG_DEBUG("content", "using the source tree's content, %s", BLASTGRID_SOURCE_CONTENT);
     return BLASTGRID_SOURCE_CONTENT;
 }
 

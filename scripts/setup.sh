@@ -13,6 +13,8 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
   # Driving a real window in tests.
   packages+=(xvfb xauth xdotool imagemagick x11-apps)
+  # Building and checking the Debian package.
+  packages+=(dpkg-dev file desktop-file-utils appstream lintian)
 fi
 
 missing=()
