@@ -5,6 +5,7 @@
 #include "core/vocabulary.h"
 #include "dungeon/credit.h"
 #include "dungeon/dungeon_door.h"
+#include "hub/decoration.h"
 #include "hub/door.h"
 #include "hub/tree_garden.h"
 #include "dungeon/power_up.h"
@@ -231,6 +232,8 @@ void ScrPlayer::OnTriggerEntry(bg::Object& other) {
             CrossFade(AnimState::Idle);
             Variable::GameStateIndex = Variable::GameState::GardenUpgrade;
         }
+    } else if (other.CompareTag(Tag::Decoration)) {
+        if (auto* decoration = other.Get<ScrDecoration>()) decoration->StateIndex = ScrDecoration::State::Colliding;
     }
 }
 

@@ -1,8 +1,10 @@
 #include "app/register.h"
 
+#include "actors/animal.h"
 #include "actors/bomb.h"
 #include "actors/enemy.h"
 #include "actors/explosion.h"
+#include "actors/fat_slime.h"
 #include "actors/player.h"
 #include "actors/target.h"
 #include "actors/target_look.h"
@@ -22,7 +24,12 @@
 #include "flow/screen_transition.h"
 #include "flow/view_manager.h"
 #include "flow/virtual_input.h"
+#include "hub/castle.h"
+#include "hub/decoration.h"
 #include "hub/door.h"
+#include "hub/monument.h"
+#include "hub/race_arena.h"
+#include "hub/race_track.h"
 #include "hub/training_area.h"
 #include "hub/tree_garden.h"
 #include "hub/tree_misc.h"
@@ -66,6 +73,13 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrBomb>();
     bg::ComponentRegistry::Register<ScrExplosion>();
     bg::ComponentRegistry::Register<ScrEnemy>();
+    bg::ComponentRegistry::Register<ScrFatSlime>();
+    bg::ComponentRegistry::Register<ScrAnimal>();
+    bg::ComponentRegistry::Register<ScrCastle>();
+    bg::ComponentRegistry::Register<ScrDecoration>();
+    bg::ComponentRegistry::Register<ScrMonument>();
+    bg::ComponentRegistry::Register<ScrRaceArena>();
+    bg::ComponentRegistry::Register<ScrRaceTrack>();
     bg::ComponentRegistry::Register<ScrViewManager>();
     bg::ComponentRegistry::Register<ScrVirtualInput>();
     bg::ComponentRegistry::Register<ScrNotification>();
