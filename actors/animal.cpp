@@ -21,18 +21,18 @@ void ScrAnimal::Describe(bg::FieldList<ScrAnimal>& f) {
     f.Add("AreaSize", &ScrAnimal::AreaSize);
     f.Add("AreaOrigin", &ScrAnimal::AreaOrigin);
     f.Add("MovePosition", &ScrAnimal::MovePosition);
-    f.Add("RunDistanceMin", &ScrAnimal::RunDistanceMin);
-    f.Add("RunDistanceMax", &ScrAnimal::RunDistanceMax);
-    f.Add("MoveSpeed", &ScrAnimal::MoveSpeed);
-    f.Add("RunSpeed", &ScrAnimal::RunSpeed);
-    f.Add("Acceleration", &ScrAnimal::Acceleration);
-    f.Add("Deceleration", &ScrAnimal::Deceleration);
+    f.Add("RunDistanceMin", &ScrAnimal::RunDistanceMin).Min(0.0f);
+    f.Add("RunDistanceMax", &ScrAnimal::RunDistanceMax).Min(0.0f);
+    f.Add("MoveSpeed", &ScrAnimal::MoveSpeed).Min(0.0f);
+    f.Add("RunSpeed", &ScrAnimal::RunSpeed).Min(0.0f);
+    f.Add("Acceleration", &ScrAnimal::Acceleration).Min(0.0f);
+    f.Add("Deceleration", &ScrAnimal::Deceleration).Min(0.0f);
     f.Add("Speed", &ScrAnimal::Speed);
-    f.Add("TurnSpeed", &ScrAnimal::TurnSpeed);
+    f.Add("TurnSpeed", &ScrAnimal::TurnSpeed).Min(0.0f);
     f.Add("Rotation", &ScrAnimal::Rotation);
     f.Add("Angle", &ScrAnimal::Angle);
-    f.Add("StateAlarmMin", &ScrAnimal::StateAlarmMin);
-    f.Add("StateAlarmMax", &ScrAnimal::StateAlarmMax);
+    f.Add("StateAlarmMin", &ScrAnimal::StateAlarmMin).Min(0.0f);
+    f.Add("StateAlarmMax", &ScrAnimal::StateAlarmMax).Min(0.0f);
     f.Add("StateAlarm", &ScrAnimal::StateAlarm);
     f.Add("Timer", &ScrAnimal::Timer);
     f.Add("AnimalTypeIndex", &ScrAnimal::AnimalTypeIndex);
@@ -41,6 +41,8 @@ void ScrAnimal::Describe(bg::FieldList<ScrAnimal>& f) {
 
 std::string ScrAnimal::CheckContent() const {
     if (!Get<bg::RigidBody>()) return "an animal needs a RigidBody on the same object";
+    if (AreaSize.x < 0 || AreaSize.z < 0) return "AreaSize: the area's size may not be negative";
+    if (StateAlarmMax < StateAlarmMin) return "StateAlarmMax: shorter than StateAlarmMin";
     if (AnimalTypeIndex == AnimalType::None || AnimalTypeIndex == AnimalType::Scorpion) return {};
     const auto* animator = Get<bg::Animator>();
     if (!animator) return std::string("a ") + bg::EnumName(AnimalTypeIndex) + " needs an Animator on the same object";

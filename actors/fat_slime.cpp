@@ -9,7 +9,7 @@ void ScrFatSlime::Describe(bg::FieldList<ScrFatSlime>& f) {
     f.Add("AnimationController", &ScrFatSlime::AnimationController);
     f.Add("RigidBody", &ScrFatSlime::RigidBody);
     f.Add("Player", &ScrFatSlime::Player);
-    f.Add("TurnSpeed", &ScrFatSlime::TurnSpeed);
+    f.Add("TurnSpeed", &ScrFatSlime::TurnSpeed).Min(0.0f);
     f.Add("Rotation", &ScrFatSlime::Rotation);
     f.Add("Angle", &ScrFatSlime::Angle);
 }

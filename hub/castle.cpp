@@ -3,14 +3,14 @@
 #include "core/function.h"
 
 void ScrCastle::Describe(bg::FieldList<ScrCastle>& f) {
-    f.Add("Clouds", &ScrCastle::Clouds);
-    f.Add("Cloud0", &ScrCastle::Cloud0);
-    f.Add("Cloud1", &ScrCastle::Cloud1);
+    f.Add("Clouds", &ScrCastle::Clouds).Required();
+    f.Add("Cloud0", &ScrCastle::Cloud0).Required();
+    f.Add("Cloud1", &ScrCastle::Cloud1).Required();
     f.Add("ClowdFloatAmount", &ScrCastle::ClowdFloatAmount);
     f.Add("ClowdFloatFreaquency", &ScrCastle::ClowdFloatFreaquency);
     f.Add("ClowdRotationSpeed", &ScrCastle::ClowdRotationSpeed);
     f.Add("ClowdRotation", &ScrCastle::ClowdRotation);
-    f.Add("Crows", &ScrCastle::Crows);
+    f.Add("Crows", &ScrCastle::Crows).Required();
     f.Add("CrowRotationSpeed", &ScrCastle::CrowRotationSpeed);
     f.Add("CrowRotation", &ScrCastle::CrowRotation);
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 void ScrDecoration::Describe(bg::FieldList<ScrDecoration>& f) {
-    f.Add("ScaleMax", &ScrDecoration::ScaleMax);
+    f.Add("ScaleMax", &ScrDecoration::ScaleMax).Above(0.0f);
     f.Add("Scale", &ScrDecoration::Scale);
     f.Add("StateIndex", &ScrDecoration::StateIndex);
 }

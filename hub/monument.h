@@ -11,5 +11,5 @@ public:
 
     void OnFrame() override;
 
-    static void Describe(bg::FieldList<ScrMonument>& f) { f.Add("Trigger", &ScrMonument::Trigger); }
+    static void Describe(bg::FieldList<ScrMonument>& f) { f.Add("Trigger", &ScrMonument::Trigger).Required(); }
 };

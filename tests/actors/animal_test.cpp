@@ -298,4 +298,26 @@ TEST_F(AnimalTest, AnAnimalWalksOnlyWhereItFacesSoItsPathCurvesWhileItTurns) {
     EXPECT_GT(last.x, 1.0f);
 }
 
+// Content faults the loader reports for an animal, before it ever runs.
+TEST_F(AnimalTest, ContentWithoutAStateAKindAsksForOrWithAnInvertedPeriodIsRefused) {
+    bg::AnimationLibrary lib;
+    std::string error;
+    bg::Json clip = {{"length", 1}, {"tracks", bg::Json::array()}};
+    ASSERT_TRUE(lib.Load({{"NoSit",
+                           {{"clips", {{"c", clip}}},
+                            {"states", {{"DogIdle", {{"clip", "c"}}}, {"DogMove", {{"clip", "c"}}},
+                                        {"DogRun", {{"clip", "c"}}}}}}}},
+                         &error))
+        << error;
+    ScrAnimal* dog = Animal(Kind::Dog, Vec3(0), Vec3(2, 0, 2));
+    dog->Get<bg::Animator>()->Controller.set = lib.FindSet("NoSit");
+    EXPECT_EQ(dog->CheckContent(), "animation set \"NoSit\" has no state \"DogSit\"");
+    ScrAnimal* sheep = Animal(Kind::Sheep, Vec3(0), Vec3(2, 0, 2));
+    EXPECT_EQ(sheep->CheckContent(), "");
+    sheep->StateAlarmMax = 1;
+    EXPECT_EQ(sheep->CheckContent(), "StateAlarmMax: shorter than StateAlarmMin");
+    ScrAnimal* scorpion = Animal(Kind::Scorpion, Vec3(0), Vec3(-1, 0, 2));
+    EXPECT_EQ(scorpion->CheckContent(), "AreaSize: the area's size may not be negative");
+}
+
 }  // namespace
