@@ -1,6 +1,8 @@
 #include "app/game_app.h"
 
+#include "app/autoplay.h"
 #include "app/game_content.h"
+#include "app/record.h"
 #include "app/register.h"
 #include "core/game.h"
 #include "core/variable.h"
@@ -133,6 +135,20 @@ int Run(const Options& options) {
     }
     frontend->onPause = [&audio](bool paused) { audio->SetPaused(paused); };
 
+    // A recorded run steps by a fixed frame time even in a window, so its replay runs the same frames.
+    std::optional<double> frameStep = options.fixedDt;
+    InputRecorder recorder;
+    long frame = 0;
+    if (options.recordFile) {
+        if (!frameStep) frameStep = 1.0 / 60.0;
+        if (!recorder.Open(*options.recordFile, *frameStep, dataFolder / "Save.dat", &error)) {
+            std::fprintf(stderr, "input: %s\n", error.c_str());
+            return 1;
+        }
+        input.onApply = [&recorder, &frame](const bg::InputEvent& e) { recorder.Add(frame, e); };
+    }
+    Autoplay bot;
+
     bg::Scene scene;
     scene.MakeCurrent();
     bg::PhysicsWorld physics(scene, content.CollisionPairs());
@@ -141,15 +157,22 @@ int Run(const Options& options) {
     frontend->Attach(scene);
 
     size_t next = 0;
-    for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    for (frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         input.BeginFrame();
         if (!frontend->PumpEvents(input)) break;
         while (next < timeline.size() && timeline[next].frame <= frame) input.Apply(timeline[next++]);
+        if (options.autoplay) bot.Frame(scene, input);
         bg::ProcessUiInput(scene, input);
-        scene.RunFrame(frontend->FrameSeconds(options.fixedDt));
+        scene.RunFrame(frontend->FrameSeconds(frameStep));
         audio->Update(bg::GameTime().deltaTime);
         frontend->Present();
     }
+    input.onApply = nullptr;
+    if (options.recordFile && !recorder.Close()) {
+        std::fprintf(stderr, "input: cannot write %s\n", options.recordFile->c_str());
+        return 1;
+    }
+    if (options.autoplay) bot.Report(stderr);
     if (options.screenshot && !frontend->Screenshot(*options.screenshot)) return 1;
     if (options.stats) frontend->PrintStats(stdout);
 

@@ -18,7 +18,10 @@ const char* Usage() {
            "  --data-dir DIR      folder of the save file (default $XDG_DATA_HOME/blastgrid)\n"
            "  --content DIR       content folder (default: installed or source content/)\n"
            "  --check-content     load the content, report the first fault, exit\n"
-           "  --input FILE        pointer and key timeline: '<frame> down|move|up <x> <y>' or '<frame> key <name>'\n"
+           "  --input FILE        input timeline: '<frame> down|move|up <x> <y>', '<frame> key|keyup <name>',\n"
+           "                      '<frame> pad <button> down|up', '<frame> stick <x> <y>' (see README)\n"
+           "  --record FILE       write the run's input as a timeline that --input replays\n"
+           "  --autoplay          a bot plays through pointer events, as a finger would\n"
            "  --print-state       print the global state as JSON on stdout after the last frame\n"
            "  --dump-scene FILE   write the scene as JSON after the last frame\n"
            "  --screenshot FILE   write the last frame as PNG (rendered runs)\n"
@@ -97,6 +100,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             const char* v = pathValue(i, a);
             if (!v) return std::nullopt;
             o.inputFile = v;
+        } else if (!std::strcmp(a, "--record")) {
+            const char* v = value(i, a);
+            if (!v) return std::nullopt;
+            o.recordFile = v;
+        } else if (!std::strcmp(a, "--autoplay")) {
+            o.autoplay = true;
         } else if (!std::strcmp(a, "--print-state")) {
             o.printState = true;
         } else if (!std::strcmp(a, "--dump-scene")) {

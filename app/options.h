@@ -15,6 +15,8 @@ struct Options {
     std::optional<std::string> contentDir;
     bool checkContent = false;
     std::optional<std::string> inputFile;
+    std::optional<std::string> recordFile;
+    bool autoplay = false;
     bool printState = false;
     std::optional<std::string> dumpScene;
     std::optional<std::string> screenshot;

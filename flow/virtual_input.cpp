@@ -22,6 +22,69 @@ void ScrVirtualInput::Describe(bg::FieldList<ScrVirtualInput>& f) {
     f.Add("InputHeight", &ScrVirtualInput::InputHeight);
     f.Add("Reveal", &ScrVirtualInput::Reveal);
     f.Add("Scale", &ScrVirtualInput::Scale);
+    f.Add("PadDeadZone", &ScrVirtualInput::PadDeadZone);
+    f.Add("TapFrames", &ScrVirtualInput::TapFrames);
+}
+
+bg::Vec2 ScrVirtualInput::KeysDirection(const bg::Input& input, float padDeadZone) {
+    struct Binding {
+        const char* key;
+        const char* alt;
+        const char* pad;
+        bg::Vec2 direction;
+    };
+    static const Binding bindings[] = {{"W", "Up", "dpup", {0, 1}},
+                                       {"S", "Down", "dpdown", {0, -1}},
+                                       {"A", "Left", "dpleft", {-1, 0}},
+                                       {"D", "Right", "dpright", {1, 0}}};
+    bg::Vec2 d(0);
+    for (const Binding& b : bindings)
+        if (input.KeyHeld(b.key) || input.KeyHeld(b.alt) || input.PadHeld(b.pad)) d += b.direction;
+    if (d == bg::Vec2(0)) {
+        const bg::Vec2 stick = input.PadStick();
+        if (glm::length(stick) > padDeadZone) d = stick;
+    }
+    const float length = glm::length(d);
+    return length > 0.00001f ? d / length : bg::Vec2(0);
+}
+
+void ScrVirtualInput::Steer(const bg::Vec3& direction) {
+    AnalogDirection = direction;
+    const float rigTerm = ViewManagerTransform ? ViewManagerTransform->WorldRotation().y : 0.0f;
+    const float angle = rigTerm + 1.5707964f - std::atan2(direction.y, direction.x);
+    AnalogAngle = angle;
+    Variable::AnalogDirection = {std::sin(angle), std::cos(angle)};
+    Variable::AnalogAngle = angle * 57.29578f;
+}
+
+// Keys and the pad take over from the pointer until the next press; true while they do. A tap key holds
+// Button for two frames: a player still walking leaves Move on the first and lays the bomb on the second.
+bool ScrVirtualInput::KeysFrame(bg::UiRect& analog) {
+    const bg::Input& input = bg::GameInput();
+    if (!input.UsingKeysOrPad()) {
+        if (analog.scale == bg::Vec3(0) && !Reveal) {
+            Reveal = true;
+            Scale = 0;
+        }
+        return false;
+    }
+    Reveal = false;
+    Scale = 0;
+    analog.scale = bg::Vec3(0);
+    const bool tap = input.KeyPressed("Space") || input.KeyPressed("Return") || input.PadPressed("a");
+    if (tap) TapFrames = 2;
+    const bg::Vec2 d = KeysDirection(input, PadDeadZone);
+    if (TapFrames > 0) {
+        --TapFrames;
+        Variable::InputStateIndex = Variable::InputState::Button;
+    } else if (d != bg::Vec2(0)) {
+        Variable::InputStateIndex = Variable::InputState::Analog;
+        Steer({d.x, d.y, 0});
+    } else {
+        Variable::InputStateIndex = Variable::InputState::None;
+    }
+    AnalogPosition = RestPosition();
+    return true;
 }
 
 std::string ScrVirtualInput::CheckContent() const {
@@ -79,6 +142,7 @@ void ScrVirtualInput::OnFrame() {
         }
     }
 
+    if (KeysFrame(analog)) return;
     const bg::Input& input = bg::GameInput();
     const bg::Vec3 p = Pointer();
     switch (Variable::InputStateIndex) {
@@ -114,13 +178,7 @@ void ScrVirtualInput::OnFrame() {
             if (glm::distance(AnalogPosition, p) > DeadzoneMinDistance) {
                 const bg::Vec3 d = p - AnalogPosition;
                 const float length = glm::length(d);
-                const bg::Vec3 direction = length > 0.00001f ? d / length : bg::Vec3(0);
-                AnalogDirection = direction;
-                const float rigTerm = ViewManagerTransform ? ViewManagerTransform->WorldRotation().y : 0.0f;
-                const float angle = rigTerm + 1.5707964f - std::atan2(direction.y, direction.x);
-                AnalogAngle = angle;
-                Variable::AnalogDirection = {std::sin(angle), std::cos(angle)};
-                Variable::AnalogAngle = angle * 57.29578f;
+                Steer(length > 0.00001f ? d / length : bg::Vec3(0));
             }
             ResetInput();
             break;

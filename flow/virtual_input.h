@@ -4,7 +4,9 @@
 #include "platform/ui.h"
 
 // The floating joystick: a touch low on the screen drops the stick under the finger; a drag past the dead
-// zone steers, a short tap is a one-frame button press. Publishes into Variable.
+// zone steers, a short tap is a one-frame button press. Publishes into Variable. Keys (WASD, arrows,
+// Space, Enter) and a pad (left stick, d-pad, A) publish the same outputs; while they are in use the
+// on-screen stick hides, and it pops back on the next press of a finger or the mouse.
 class ScrVirtualInput : public bg::Component {
 public:
     static constexpr const char* kTypeName = "ScrVirtualInput";
@@ -24,6 +26,9 @@ public:
     float InputHeight = 0;
     bool Reveal = false;
     float Scale = 1;
+    // Left-stick deflection below this counts as centred (worn sticks rest a little off zero).
+    float PadDeadZone = 0.25f;
+    int TapFrames = 0;
 
     void OnStart() override;
     void OnActivate() override;
@@ -32,7 +37,12 @@ public:
 
     static void Describe(bg::FieldList<ScrVirtualInput>& f);
 
+    // The screen-space direction (x right, y up) the keys and the pad ask for, unit length or zero.
+    static bg::Vec2 KeysDirection(const bg::Input& input, float padDeadZone);
+
 private:
+    bool KeysFrame(bg::UiRect& analog);
+    void Steer(const bg::Vec3& screenDirection);
     void ResetInput();
     bg::Vec3 RestPosition() const;
     static bg::Vec3 Pointer();

@@ -1,8 +1,9 @@
 #pragma once
 
-// Input as the game reads it: the primary pointer (mouse or first touch) and keys pressed this frame.
-// Positions are window pixels with the origin at the bottom-left. The window backend and the
-// --input timeline both feed the same Input, so rendered and headless runs take the same path.
+// Input as the game reads it: the primary pointer (mouse or first touch), the keyboard and one game
+// controller. Positions are window pixels with the origin at the bottom-left. The window backend, the
+// --input timeline and the autoplay bot all feed the same Input, so every run takes the same path and a
+// record of the applied events replays it.
 
 #include "platform/math.h"
 
@@ -14,18 +15,30 @@
 namespace bg {
 
 struct InputEvent {
-    enum class Kind { Down, Move, Up, Key };
+    // Key: a key went down and stays held until its KeyUp. PadButton: `pressed` says down or up.
+    // PadStick: the left stick's raw deflection, each axis in [-1, 1], in `position` (x right, y up).
+    enum class Kind { Down, Move, Up, Key, KeyUp, PadButton, PadStick };
     int64_t frame = 0;
     Kind kind = Kind::Down;
     Vec2 position{0, 0};
-    std::string key;
+    std::string key;  // key name (spaces written as '_') or pad button name
+    bool pressed = false;
 };
+
+// Game controller buttons by the names timelines use.
+inline constexpr const char* kPadButtons[] = {"a", "b", "x", "y", "back", "start",
+                                              "dpup", "dpdown", "dpleft", "dpright"};
 
 // Parses a timeline: one event a line, '#' starts a comment.
 //   <frame> down|move|up <x> <y>
-//   <frame> key <name>
-// Returns nullopt and sets *error to "<line>: <what>" on the first malformed line.
+//   <frame> key <name>            a key goes down (and stays held until keyup)
+//   <frame> keyup <name>
+//   <frame> pad <button> down|up  a, b, x, y, back, start, dpup, dpdown, dpleft, dpright
+//   <frame> stick <x> <y>         the left stick, each axis in [-1, 1]
+// Returns nullopt and sets *error to "line <n>: <what>" on the first malformed line.
 std::optional<std::vector<InputEvent>> ParseInputTimeline(const std::string& text, std::string* error);
+// One event as a timeline line (with its frame, without a newline); ParseInputTimeline reads it back.
+std::string FormatInputEvent(const InputEvent& e);
 
 class Input {
 public:
@@ -41,8 +54,18 @@ public:
     void ConsumePointer() { consumed_ = true; }
     bool PointerConsumed() const { return consumed_; }
 
-    bool KeyPressed(std::string_view name) const;
+    bool KeyPressed(std::string_view name) const;  // went down this frame
+    bool KeyHeld(std::string_view name) const;
     const std::vector<std::string>& KeysPressed() const { return keys_; }
+
+    bool PadPressed(std::string_view button) const;  // went down this frame
+    bool PadHeld(std::string_view button) const;
+    Vec2 PadStick() const { return stick_; }
+    // Keys or a pad were used after the last pointer press: the on-screen joystick stands aside.
+    bool UsingKeysOrPad() const { return keysOrPad_; }
+
+    // Sees every event as it is applied (a recording of the run).
+    std::function<void(const InputEvent&)> onApply;
 
     // The screen, in pixels, as the frontend reports it; requestResolution asks for a full-screen mode.
     Vec2 screenSize{720, 1280};
@@ -52,7 +75,10 @@ public:
 private:
     bool down_ = false, held_ = false, released_ = false, consumed_ = false;
     Vec2 position_{0, 0};
-    std::vector<std::string> keys_;
+    std::vector<std::string> keys_, keysHeld_;
+    std::vector<std::string> padPressed_, padHeld_;
+    Vec2 stick_{0, 0};
+    bool keysOrPad_ = false;
 };
 
 Input& GameInput();

@@ -143,7 +143,7 @@ TEST_F(CliTest, AMalformedTimelineStopsWithItsLineNumber) {
     Result r = Blastgrid("--headless --frames 5" + DataDir() + " --input " + timeline.string());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "input: " + timeline.string() + ": line 3: unknown event \"lift\" (down, move, up or key)\n");
+              "input: " + timeline.string() + ": line 3: unknown event \"lift\" (down, move, up, key, keyup, pad or stick)\n");
 }
 
 }  // namespace

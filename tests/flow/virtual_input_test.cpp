@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 using IS = Variable::InputState;
@@ -118,6 +121,78 @@ TEST_F(JoystickTest, EveryActivationRestartsTheReveal) {
     EXPECT_FLOAT_EQ(joystick->Scale, 0);
     Frame();
     EXPECT_NEAR(joystick->Scale, 0.3125f, 1e-6);
+}
+
+// Keys and the pad drive the same outputs as a drag; a pair of keys is a normalised diagonal.
+TEST_F(JoystickTest, KeysAndPadSteerLikeADrag) {
+    using K = bg::InputEvent::Kind;
+    struct Case {
+        std::vector<bg::InputEvent> press;
+        float x, y;  // expected Variable::AnalogDirection; (0, 0): not steering
+    };
+    const float d = std::sqrt(0.5f);
+    const Case cases[] = {
+        {{{0, K::Key, {}, "W"}}, 0, 1},
+        {{{0, K::Key, {}, "D"}}, 1, 0},
+        {{{0, K::Key, {}, "Down"}}, 0, -1},
+        {{{0, K::Key, {}, "Left"}}, -1, 0},
+        {{{0, K::Key, {}, "W"}, {0, K::Key, {}, "D"}}, d, d},
+        {{{0, K::Key, {}, "Up"}, {0, K::Key, {}, "Left"}}, -d, d},
+        {{{0, K::Key, {}, "A"}, {0, K::Key, {}, "D"}}, 0, 0},
+        {{{0, K::PadButton, {}, "dpdown", true}}, 0, -1},
+        {{{0, K::PadButton, {}, "dpright", true}, {0, K::PadButton, {}, "dpup", true}}, d, d},
+        {{{0, K::PadStick, {0.6f, -0.8f}, ""}}, 0.6f, -0.8f},
+        {{{0, K::PadStick, {0.15f, 0.15f}, ""}}, 0, 0},  // inside the dead zone
+    };
+    Build(720);
+    for (const Case& c : cases) {
+        Frame(std::initializer_list<bg::InputEvent>{});
+        bg::Input& in = bg::GameInput();
+        in.BeginFrame();
+        for (const auto& e : c.press) in.Apply(e);
+        scene->RunFrame(1.0 / 60.0);
+        const bool steering = c.x != 0 || c.y != 0;
+        EXPECT_EQ(Variable::InputStateIndex, steering ? IS::Analog : IS::None) << c.x << "," << c.y;
+        if (steering) {
+            EXPECT_NEAR(Variable::AnalogDirection.x, c.x, 1e-5) << c.x << "," << c.y;
+            EXPECT_NEAR(Variable::AnalogDirection.y, c.y, 1e-5) << c.x << "," << c.y;
+            EXPECT_NEAR(Variable::AnalogAngle, 90 - std::atan2(c.y, c.x) * 57.29578f, 1e-3);
+        }
+        // Let go of everything.
+        in.BeginFrame();
+        for (const auto& e : c.press) {
+            bg::InputEvent up = e;
+            up.kind = e.kind == K::Key ? K::KeyUp : e.kind;
+            up.pressed = false;
+            if (e.kind == K::PadStick) up.position = {0, 0};
+            in.Apply(up);
+        }
+        scene->RunFrame(1.0 / 60.0);
+        EXPECT_EQ(Variable::InputStateIndex, IS::None);
+    }
+}
+
+// Space, Enter and the pad's A tap; the on-screen stick hides while keys are used and pops back in on
+// the next press of the pointer.
+TEST_F(JoystickTest, TapKeysPressTheButtonAndTheStickStandsAside) {
+    using K = bg::InputEvent::Kind;
+    Build(720);
+    for (int i = 0; i < 30; ++i) Frame();
+    bg::UiRect& analog = *joystick->GetObject().Get<bg::UiRect>();
+    for (const bg::InputEvent& tap : {bg::InputEvent{0, K::Key, {}, "Space"}, bg::InputEvent{0, K::Key, {}, "Return"},
+                                      bg::InputEvent{0, K::PadButton, {}, "a", true}}) {
+        Frame({tap});
+        EXPECT_EQ(Variable::InputStateIndex, IS::Button) << tap.key;
+        EXPECT_EQ(analog.scale, bg::Vec3(0));
+        Frame();
+        EXPECT_EQ(Variable::InputStateIndex, IS::Button) << tap.key;  // a walking player needs the second
+        Frame();
+        EXPECT_EQ(Variable::InputStateIndex, IS::None) << tap.key;
+    }
+    Frame({Down(300, 300)});
+    EXPECT_EQ(Variable::InputStateIndex, IS::Initialise);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(analog.scale, bg::Vec3(1));
 }
 
 }  // namespace

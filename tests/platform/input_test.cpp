@@ -24,10 +24,17 @@ TEST(InputTimelineTest, MalformedLinesNameTheirNumber) {
     const Case cases[] = {
         {"1 down 1\n", "line 1: expected: <frame> down <x> <y>"},
         {"1 down 1 2\nx up 1 2\n", "line 2: expected a frame number, got \"x\""},
-        {"1 tap 1 2\n", "line 1: unknown event \"tap\" (down, move, up or key)"},
+        {"1 tap 1 2\n", "line 1: unknown event \"tap\" (down, move, up, key, keyup, pad or stick)"},
         {"5 down 1 2\n4 up 1 2\n", "line 2: frames must not go backwards"},
         {"1 key\n", "line 1: expected: <frame> key <name>"},
         {"1 move 1 2y\n", "line 1: expected a number, got \"2y\""},
+        {"1 keyup\n", "line 1: expected: <frame> keyup <name>"},
+        {"1 pad z down\n",
+         "line 1: unknown pad button \"z\" (a, b, x, y, back, start, dpup, dpdown, dpleft, dpright)"},
+        {"1 pad a press\n", "line 1: expected: <frame> pad <button> down|up"},
+        {"1 stick 0.5\n", "line 1: expected: <frame> stick <x> <y>"},
+        {"1 stick 0.5 1.5\n", "line 1: expected a stick value from -1 to 1, got \"1.5\""},
+        {"1 stick nan 0\n", "line 1: expected a stick value from -1 to 1, got \"nan\""},
         {"-1 down 1 2\n", "line 1: expected a frame number, got \"-1\""},
         {"1 down inf 2\n", "line 1: expected a pixel position within +-1000000, got \"inf\""},
         {"1 down 1 2\n2 move 3 -nan\n", "line 2: expected a pixel position within +-1000000, got \"-nan\""},
@@ -38,6 +45,54 @@ TEST(InputTimelineTest, MalformedLinesNameTheirNumber) {
         EXPECT_FALSE(bg::ParseInputTimeline(c.text, &error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// Every kind of event written as a line reads back as the same event: a recording replays exactly.
+TEST(InputTimelineTest, FormattedEventsReadBackTheSame) {
+    using K = bg::InputEvent::Kind;
+    const bg::InputEvent events[] = {
+        {3, K::Down, {0.1f, 1279.9999f}, "", false}, {3, K::Move, {-5.5f, 1e-7f}, "", false},
+        {4, K::Up, {359.123f, 300}, "", false},      {4, K::Key, {0, 0}, "Space", false},
+        {5, K::KeyUp, {0, 0}, "Left_Shift", false},  {6, K::PadButton, {0, 0}, "dpleft", true},
+        {6, K::PadButton, {0, 0}, "a", false},       {7, K::PadStick, {-0.3333333f, 1}, "", false},
+    };
+    std::string text;
+    for (const auto& e : events) text += bg::FormatInputEvent(e) + "\n";
+    std::string error;
+    auto parsed = bg::ParseInputTimeline(text, &error);
+    ASSERT_TRUE(parsed) << error;
+    ASSERT_EQ(parsed->size(), std::size(events));
+    for (size_t i = 0; i < parsed->size(); ++i) {
+        const bg::InputEvent& a = events[i];
+        const bg::InputEvent& b = (*parsed)[i];
+        EXPECT_EQ(b.frame, a.frame) << text;
+        EXPECT_EQ(b.kind, a.kind) << text;
+        EXPECT_EQ(b.position, a.position) << text;
+        EXPECT_EQ(b.key, a.key) << text;
+        EXPECT_EQ(b.pressed, a.pressed) << text;
+    }
+}
+
+TEST(InputTest, KeysAndPadButtonsStayHeldUntilReleased) {
+    using K = bg::InputEvent::Kind;
+    bg::Input input;
+    input.BeginFrame();
+    input.Apply({0, K::Key, {}, "W", false});
+    input.Apply({0, K::PadButton, {}, "a", true});
+    EXPECT_TRUE(input.KeyPressed("W") && input.KeyHeld("W"));
+    EXPECT_TRUE(input.PadPressed("a") && input.PadHeld("a"));
+    EXPECT_TRUE(input.UsingKeysOrPad());
+    input.BeginFrame();
+    EXPECT_FALSE(input.KeyPressed("W"));
+    EXPECT_TRUE(input.KeyHeld("W"));
+    EXPECT_FALSE(input.PadPressed("a"));
+    EXPECT_TRUE(input.PadHeld("a"));
+    input.Apply({1, K::KeyUp, {}, "W", false});
+    input.Apply({1, K::PadButton, {}, "a", false});
+    EXPECT_FALSE(input.KeyHeld("W"));
+    EXPECT_FALSE(input.PadHeld("a"));
+    input.Apply({1, K::Down, {5, 5}, "", false});  // a press hands control back to the pointer
+    EXPECT_FALSE(input.UsingKeysOrPad());
 }
 
 TEST(InputTest, PointerEdgesLastOneFrame) {

@@ -1,0 +1,34 @@
+#include "app/game_run.h"
+
+// --record writes what a run applied to its input; --input replays it to the same end, whoever played:
+// here the autoplay bot walks from the hub into the dungeon and clears the first stage.
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+TEST(ReplayTest, ARecordedRunReplaysToTheSameStateAndScene) {
+    const fs::path dir = game_run::TestFolder("bg_replay");
+    fs::create_directories(dir / "played");
+    fs::create_directories(dir / "replayed");
+    const fs::path record = dir / "run.txt";
+    json playedScene, replayedScene;
+    const json played = game_run::Play(dir / "played", 1500, "--autoplay --record " + record.string(), &playedScene);
+    EXPECT_GE(played["DungeonLevel"], 1) << "the bot should have cleared the first stage";
+
+    std::ifstream in(record);
+    std::string header[3];
+    for (auto& line : header) std::getline(in, line);
+    EXPECT_EQ(header[0], "# blastgrid input record");
+    EXPECT_NE(header[1].find("--fixed-dt 0.0166666667"), std::string::npos) << header[1];
+    EXPECT_NE(header[2].find("no Save.dat at " + (dir / "played" / "Save.dat").string()), std::string::npos)
+        << header[2];
+
+    const json replayed = game_run::Play(dir / "replayed", 1500, "--input " + record.string(), &replayedScene);
+    EXPECT_EQ(replayed, played);
+    EXPECT_TRUE(replayedScene == playedScene) << "the dumped scenes differ";
+    fs::remove_all(dir);
+}
+
+}  // namespace
