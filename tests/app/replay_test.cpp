@@ -12,6 +12,9 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameStateAndScene) {
     const fs::path dir = game_run::TestFolder("bg_replay");
     fs::create_directories(dir / "played");
     fs::create_directories(dir / "replayed");
+    // Both runs start from the same bytes: a fresh save holds the wall-clock time it was made.
+    game_run::SaveAt(dir / "played", 0);
+    fs::copy_file(dir / "played" / "Save.dat", dir / "replayed" / "Save.dat");
     const fs::path record = dir / "run.txt";
     json playedScene, replayedScene;
     const json played = game_run::Play(dir / "played", 1500, "--autoplay --record " + record.string(), &playedScene);
@@ -22,8 +25,9 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameStateAndScene) {
     for (auto& line : header) std::getline(in, line);
     EXPECT_EQ(header[0], "# blastgrid input record");
     EXPECT_NE(header[1].find("--fixed-dt 0.0166666667"), std::string::npos) << header[1];
-    EXPECT_NE(header[2].find("no Save.dat at " + (dir / "played" / "Save.dat").string()), std::string::npos)
+    EXPECT_EQ(header[2].rfind("# started from Save.dat at " + (dir / "played" / "Save.dat").string() + ": ", 0), 0u)
         << header[2];
+    EXPECT_NE(header[2].find("bytes, FNV-1a "), std::string::npos) << header[2];
 
     const json replayed = game_run::Play(dir / "replayed", 1500, "--input " + record.string(), &replayedScene);
     EXPECT_EQ(replayed, played);
