@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,24 @@ inline json Play(const fs::path& data, int frames, const std::string& extra = ""
         *scene = json::parse(in);
     }
     return json::parse(r.out);
+}
+
+// The dumped object at a path of names from a root ("World/Hub/TrainingArea/Gate"), or null.
+inline const json* FindObject(const json& scene, const std::string& path) {
+    const json* found = nullptr;
+    const json* level = &scene["objects"];
+    size_t from = 0;
+    while (from <= path.size()) {
+        const size_t to = std::min(path.find('/', from), path.size());
+        const std::string name = path.substr(from, to - from);
+        found = nullptr;
+        for (const json& o : *level)
+            if (o["name"] == name) found = &o;
+        if (!found) return nullptr;
+        level = &(*found)["children"];
+        from = to + 1;
+    }
+    return found;
 }
 
 inline std::string Timeline(const std::string& fixture) {

@@ -28,22 +28,7 @@ protected:
         return game_run::Play(dir / "data", frames, input, &scene);
     }
     // The dumped object at a path of names from a root ("World/Hub/TrainingArea/Gate").
-    const json* Find(const std::string& path) const {
-        const json* found = nullptr;
-        const json* level = &scene["objects"];
-        size_t from = 0;
-        while (from <= path.size()) {
-            const size_t to = std::min(path.find('/', from), path.size());
-            const std::string name = path.substr(from, to - from);
-            found = nullptr;
-            for (const json& o : *level)
-                if (o["name"] == name) found = &o;
-            if (!found) return nullptr;
-            level = &(*found)["children"];
-            from = to + 1;
-        }
-        return found;
-    }
+    const json* Find(const std::string& path) const { return game_run::FindObject(scene, path); }
 
     fs::path dir;
     json scene;

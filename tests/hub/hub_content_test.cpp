@@ -203,7 +203,10 @@ TEST_F(HubContentTest, SolidSceneryStopsThePlayerAndTheStartStaysOpen) {
                 EXPECT_EQ(o->layer, bg::LayerTable::Find("Trigger"));
                 continue;
             }
-            EXPECT_EQ(o->layer, bg::LayerTable::Find(Layer::Solid));
+            // A garden tree's trunk stands on its plot, on the plot's layer: it stops the player, while
+            // blasts, which measure their arms on the Solid layer, pass it to reach the fruit.
+            const bool trunk = o->CompareTag(Tag::TreeGarden) && c->Type().name == "CapsuleCollider";
+            EXPECT_EQ(o->layer, bg::LayerTable::Find(trunk ? "Trigger" : Layer::Solid));
             // Nothing solid within two cells of where the player appears; distances in the collider's
             // own frame, so a long fence run counts by its sides, not by its length.
             const bg::ColliderShape s = c->Shape();
