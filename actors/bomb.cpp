@@ -10,7 +10,7 @@ void ScrBomb::Describe(bg::FieldList<ScrBomb>& f) {
     f.Add("Explosion", &ScrBomb::Explosion);
     f.Add("ScaleAmount", &ScrBomb::ScaleAmount);
     f.Add("ScaleFrequency", &ScrBomb::ScaleFrequency);
-    f.Add("DetonationTimer", &ScrBomb::DetonationTimer);
+    f.Add("DetonationTimer", &ScrBomb::DetonationTimer).Min(0.0f);
     f.Add("Timer", &ScrBomb::Timer);
     f.Add("Armed", &ScrBomb::Armed);
     f.Add("StateIndex", &ScrBomb::StateIndex);

@@ -28,7 +28,7 @@ uint32_t SightMask() {
 void ScrEnemy::Describe(bg::FieldList<ScrEnemy>& f) {
     f.Add("AnimationController", &ScrEnemy::AnimationController);
     f.Add("MovementController", &ScrEnemy::MovementController);
-    f.Add("MoveSpeed", &ScrEnemy::MoveSpeed);
+    f.Add("MoveSpeed", &ScrEnemy::MoveSpeed).Range(0.0f, 20.0f);
     f.Add("Acceleration", &ScrEnemy::Acceleration);
     f.Add("Deceleration", &ScrEnemy::Deceleration);
     f.Add("Velocity", &ScrEnemy::Velocity);
@@ -43,9 +43,9 @@ void ScrEnemy::Describe(bg::FieldList<ScrEnemy>& f) {
     f.Add("Timer", &ScrEnemy::Timer);
     f.Add("Parts", &ScrEnemy::Parts);
     f.Add("PrizeCage", &ScrEnemy::PrizeCage);
-    f.Add("Health", &ScrEnemy::Health);
+    f.Add("Health", &ScrEnemy::Health).Min(1);
     f.Add("Boss", &ScrEnemy::Boss);
-    f.Add("ChaseDistance", &ScrEnemy::ChaseDistance);
+    f.Add("ChaseDistance", &ScrEnemy::ChaseDistance).Min(0.0f);
     f.Add("TargetPosition", &ScrEnemy::TargetPosition);
     f.Add("PassThrough", &ScrEnemy::PassThrough);
     f.Add("Points", &ScrEnemy::Points);

@@ -22,12 +22,12 @@ void ScrExplosion::Describe(bg::FieldList<ScrExplosion>& f) {
     f.Add("FinishPart", &ScrExplosion::FinishPart);
     f.Add("EndPart", &ScrExplosion::EndPart);
     f.Add("ObjectsHit", &ScrExplosion::ObjectsHit);
-    f.Add("BlastTimer", &ScrExplosion::BlastTimer);
+    f.Add("BlastTimer", &ScrExplosion::BlastTimer).Min(0.0f);
     f.Add("Timer", &ScrExplosion::Timer);
     f.Add("Index", &ScrExplosion::Index);
     f.Add("Directions", &ScrExplosion::Directions);
     f.Add("BlastRange", &ScrExplosion::BlastRange);
-    f.Add("MinBlastRange", &ScrExplosion::MinBlastRange);
+    f.Add("MinBlastRange", &ScrExplosion::MinBlastRange).Range(0.0f, 64.0f);
     f.Add("MaxBlastRange", &ScrExplosion::MaxBlastRange);
     f.Add("StateIndex", &ScrExplosion::StateIndex);
 }

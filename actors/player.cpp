@@ -28,7 +28,7 @@ void ScrPlayer::Describe(bg::FieldList<ScrPlayer>& f) {
     f.Add("LegLeft", &ScrPlayer::LegLeft);
     f.Add("LegRight", &ScrPlayer::LegRight);
     f.Add("CharacterIndex", &ScrPlayer::CharacterIndex);
-    f.Add("MoveSpeed", &ScrPlayer::MoveSpeed);
+    f.Add("MoveSpeed", &ScrPlayer::MoveSpeed).Range(0.0f, 20.0f);
     f.Add("Acceleration", &ScrPlayer::Acceleration);
     f.Add("Deceleration", &ScrPlayer::Deceleration);
     f.Add("Velocity", &ScrPlayer::Velocity);

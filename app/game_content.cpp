@@ -1,7 +1,10 @@
 #include "app/game_content.h"
 
+#include "flow/game_controller.h"
 #include "platform/audio_source.h"
 #include "platform/render.h"
+
+#include <algorithm>
 
 namespace app {
 
@@ -18,6 +21,14 @@ bool CheckRoots(const bg::Content& content, std::string* error) {
             return false;
         }
         if (found->ActiveSelf()) ++active;
+    }
+    // Without an active controller at the top the game would run but never load the save nor write it.
+    const bool controlled = std::any_of(content.SceneRoots().begin(), content.SceneRoots().end(), [](const bg::Object* r) {
+        return r->ActiveSelf() && r->Get<ScrGameController>() != nullptr;
+    });
+    if (!controlled) {
+        *error = "scene.json: no active root carries the ScrGameController";
+        return false;
     }
     if (active != 1) {
         *error = "scene.json: exactly one of World, Dungeon and RaceTrack must be active, " + std::to_string(active) +

@@ -57,13 +57,15 @@ void ScrDungeon::Describe(bg::FieldList<ScrDungeon>& f) {
     f.Add("FloorTiles", &ScrDungeon::FloorTiles);
     f.Add("Doors", &ScrDungeon::Doors);
     f.Add("Bounds", &ScrDungeon::Bounds);
-    f.Add("EnemyCoverage", &ScrDungeon::EnemyCoverage);
-    f.Add("WaterCoverage", &ScrDungeon::WaterCoverage);
-    f.Add("WallCoverage", &ScrDungeon::WallCoverage);
-    f.Add("PropCoverage", &ScrDungeon::PropCoverage);
-    f.Add("FloorTileCoverage", &ScrDungeon::FloorTileCoverage);
-    f.Add("MinSize", &ScrDungeon::MinSize);
-    f.Add("MaxSize", &ScrDungeon::MaxSize);
+    f.Add("EnemyCoverage", &ScrDungeon::EnemyCoverage).Range(0, 1);
+    f.Add("WaterCoverage", &ScrDungeon::WaterCoverage).Range(0, 1);
+    f.Add("WallCoverage", &ScrDungeon::WallCoverage).Range(0, 1);
+    f.Add("PropCoverage", &ScrDungeon::PropCoverage).Range(0, 1);
+    f.Add("FloorTileCoverage", &ScrDungeon::FloorTileCoverage).Range(0, 1);
+    // Below 3 a door stage can run out of walls before the goal and the power-up wall are drawn; above 15
+    // (a 31 x 31 grid of about 2,000 objects) a stage takes too long to lay out and to play.
+    f.Add("MinSize", &ScrDungeon::MinSize).Range(kMinGridSize, kMaxGridSize);
+    f.Add("MaxSize", &ScrDungeon::MaxSize).Range(kMinGridSize, kMaxGridSize);
     f.Add("GridSize", &ScrDungeon::GridSize);
     f.Add("DustParticles", &ScrDungeon::DustParticles);
     f.Add("AmbientColor", &ScrDungeon::AmbientColor);
@@ -88,8 +90,6 @@ std::string ScrDungeon::CheckContent() const {
     }
     if (Enemies.size() < 4) return "Enemies needs at least 4 templates, has " + std::to_string(Enemies.size());
     if (!Boss) return "Boss is not set";
-    // Below 3 a door stage can run out of walls before the goal and the power-up wall are drawn.
-    if (MinSize < 3) return "MinSize must be at least 3";
     if (MaxSize < MinSize) return "MaxSize must not be below MinSize";
     return {};
 }

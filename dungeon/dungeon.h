@@ -9,6 +9,8 @@ class ScrDungeon : public bg::Component {
 public:
     static constexpr const char* kTypeName = "ScrDungeon";
     using Cell = bg::Vec2;
+    static constexpr int kMinGridSize = 3;
+    static constexpr int kMaxGridSize = 15;
 
     bg::ObjectRef Player;
     bg::TransformRef ViewManager;

@@ -16,7 +16,7 @@ void ScrDungeonDoor::Describe(bg::FieldList<ScrDungeonDoor>& f) {
     f.Add("EnterEffect", &ScrDungeonDoor::EnterEffect);
     f.Add("OpenSpeed", &ScrDungeonDoor::OpenSpeed);
     f.Add("Angle", &ScrDungeonDoor::Angle);
-    f.Add("OpenTimer", &ScrDungeonDoor::OpenTimer);
+    f.Add("OpenTimer", &ScrDungeonDoor::OpenTimer).Min(0.0f);
     f.Add("Timer", &ScrDungeonDoor::Timer);
     f.Add("StateIndex", &ScrDungeonDoor::StateIndex);
 }

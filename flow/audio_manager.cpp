@@ -21,7 +21,7 @@ void ScrAudioManager::Describe(bg::FieldList<ScrAudioManager>& f) {
     f.Add("Sounds", &ScrAudioManager::Sounds);
     f.Add("MusicContainer", &ScrAudioManager::MusicContainer);
     f.Add("Tracks", &ScrAudioManager::Tracks);
-    f.Add("CrossFadeSpeed", &ScrAudioManager::CrossFadeSpeed);
+    f.Add("CrossFadeSpeed", &ScrAudioManager::CrossFadeSpeed).Above(0.0f);
     f.Add("Volume", &ScrAudioManager::Volume);
     f.Add("TrackSource", &ScrAudioManager::TrackSource);
     f.Add("TrackVolume", &ScrAudioManager::TrackVolume);

@@ -21,7 +21,7 @@ struct Audio {
         f.Add("Source", &Audio::Source);
         f.Add("Clip", &Audio::Clip);
         f.Add("Loop", &Audio::Loop);
-        f.Add("Volume", &Audio::Volume);
+        f.Add("Volume", &Audio::Volume).Range(0.0f, 1.0f);
         f.Add("Pitch", &Audio::Pitch);
     }
 };

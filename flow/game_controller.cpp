@@ -19,9 +19,9 @@ void ScrGameController::Describe(bg::FieldList<ScrGameController>& f) {
     f.Add("Info", &ScrGameController::Info);
     f.Add("FailScreen", &ScrGameController::FailScreen);
     f.Add("WinScreen", &ScrGameController::WinScreen);
-    f.Add("EnterTimer", &ScrGameController::EnterTimer);
-    f.Add("FailTimer", &ScrGameController::FailTimer);
-    f.Add("WinTimer", &ScrGameController::WinTimer);
+    f.Add("EnterTimer", &ScrGameController::EnterTimer).Min(0.0f);
+    f.Add("FailTimer", &ScrGameController::FailTimer).Min(0.0f);
+    f.Add("WinTimer", &ScrGameController::WinTimer).Min(0.0f);
     f.Add("Timer", &ScrGameController::Timer);
     f.Add("StateIndex", &ScrGameController::StateIndex);
 }

@@ -11,9 +11,10 @@ void ScrScreenTransition::Describe(bg::FieldList<ScrScreenTransition>& f) {
     f.Add("TransitionColor", &ScrScreenTransition::TransitionColor);
     f.Add("TypeIndex", &ScrScreenTransition::TypeIndex);
     f.Add("Reverse", &ScrScreenTransition::Reverse);
-    f.Add("Speed", &ScrScreenTransition::Speed);
+    // At 0 the screen never uncovers nor covers, and no reload ever happens.
+    f.Add("Speed", &ScrScreenTransition::Speed).Above(0.0f);
     f.Add("Value", &ScrScreenTransition::Value);
-    f.Add("Delay", &ScrScreenTransition::Delay);
+    f.Add("Delay", &ScrScreenTransition::Delay).Min(0.0f);
     f.Add("Timer", &ScrScreenTransition::Timer);
     f.Add("StateIndex", &ScrScreenTransition::StateIndex);
 }

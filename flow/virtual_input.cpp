@@ -11,11 +11,11 @@ void ScrVirtualInput::Describe(bg::FieldList<ScrVirtualInput>& f) {
     f.Add("Analog", &ScrVirtualInput::Analog);
     f.Add("BackgroundTransform", &ScrVirtualInput::BackgroundTransform);
     f.Add("ForegroundTransform", &ScrVirtualInput::ForegroundTransform);
-    f.Add("KnobMaxDistance", &ScrVirtualInput::KnobMaxDistance);
-    f.Add("DeadzoneMinDistance", &ScrVirtualInput::DeadzoneMinDistance);
-    f.Add("ButtonTimer", &ScrVirtualInput::ButtonTimer);
+    f.Add("KnobMaxDistance", &ScrVirtualInput::KnobMaxDistance).Above(0.0f);
+    f.Add("DeadzoneMinDistance", &ScrVirtualInput::DeadzoneMinDistance).Min(0.0f);
+    f.Add("ButtonTimer", &ScrVirtualInput::ButtonTimer).Min(0.0f);
     f.Add("Timer", &ScrVirtualInput::Timer);
-    f.Add("AnimationSpeed", &ScrVirtualInput::AnimationSpeed);
+    f.Add("AnimationSpeed", &ScrVirtualInput::AnimationSpeed).Above(0.0f);
     f.Add("AnalogPosition", &ScrVirtualInput::AnalogPosition);
     f.Add("AnalogDirection", &ScrVirtualInput::AnalogDirection);
     f.Add("AnalogAngle", &ScrVirtualInput::AnalogAngle);

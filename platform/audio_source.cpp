@@ -102,7 +102,7 @@ bool AudioSource::IsPlaying() const {
 void AudioSource::Describe(FieldList<AudioSource>& f) {
     f.Add("Clip", &AudioSource::clip_);
     f.Add("Loop", &AudioSource::loop_);
-    f.Add("Volume", &AudioSource::volume_);
+    f.Add("Volume", &AudioSource::volume_).Range(0.0f, 1.0f);
     f.Add("Pitch", &AudioSource::pitch_);
 }
 

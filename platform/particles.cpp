@@ -156,23 +156,23 @@ float ParticleEmitter::SizeOf(const Particle& p) const {
 }
 
 void ParticleEmitter::Describe(FieldList<ParticleEmitter>& f) {
-    f.Add("MaxParticles", &ParticleEmitter::maxParticles);
+    f.Add("MaxParticles", &ParticleEmitter::maxParticles).Range(0, 4096);
     f.Add("PlayOnAwake", &ParticleEmitter::playOnAwake);
     f.Add("Loop", &ParticleEmitter::loop);
-    f.Add("Duration", &ParticleEmitter::duration);
-    f.Add("Rate", &ParticleEmitter::rate);
-    f.Add("Burst", &ParticleEmitter::burst);
+    f.Add("Duration", &ParticleEmitter::duration).Above(0.0f);
+    f.Add("Rate", &ParticleEmitter::rate).Range(0.0f, 10000.0f);
+    f.Add("Burst", &ParticleEmitter::burst).Range(0, 4096);
     f.Add("Lifetime", &ParticleEmitter::lifetime);
     f.Add("Speed", &ParticleEmitter::speed);
     f.Add("Size", &ParticleEmitter::size);
-    f.Add("EndSize", &ParticleEmitter::endSize);
+    f.Add("EndSize", &ParticleEmitter::endSize).Min(0.0f);
     f.Add("StartColor", &ParticleEmitter::startColor);
     f.Add("EndColor", &ParticleEmitter::endColor);
     f.Add("Gravity", &ParticleEmitter::gravity);
-    f.Add("Drag", &ParticleEmitter::drag);
+    f.Add("Drag", &ParticleEmitter::drag).Min(0.0f);
     f.Add("Shape", &ParticleEmitter::shape);
-    f.Add("Radius", &ParticleEmitter::radius);
-    f.Add("ConeAngle", &ParticleEmitter::coneAngle);
+    f.Add("Radius", &ParticleEmitter::radius).Min(0.0f);
+    f.Add("ConeAngle", &ParticleEmitter::coneAngle).Range(0.0f, 180.0f);
     f.Add("Spin", &ParticleEmitter::spin);
     f.Add("Blend", &ParticleEmitter::blend);
     f.Add("Model", &ParticleEmitter::model);

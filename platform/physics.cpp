@@ -42,7 +42,7 @@ ColliderShape CircleCollider::Shape() const {
 
 void CircleCollider::Describe(FieldList<CircleCollider>& f) {
     DescribeCollider(f);
-    f.Add("Radius", &CircleCollider::Radius);
+    f.Add("Radius", &CircleCollider::Radius).Above(0.0f);
 }
 
 ColliderShape CapsuleCollider::Shape() const {
@@ -55,8 +55,8 @@ ColliderShape CapsuleCollider::Shape() const {
 
 void CapsuleCollider::Describe(FieldList<CapsuleCollider>& f) {
     DescribeCollider(f);
-    f.Add("Radius", &CapsuleCollider::Radius);
-    f.Add("Height", &CapsuleCollider::Height);
+    f.Add("Radius", &CapsuleCollider::Radius).Above(0.0f);
+    f.Add("Height", &CapsuleCollider::Height).Min(0.0f);
 }
 
 void RigidBody::SetVelocity(const Vec3& v) {
@@ -82,7 +82,7 @@ ColliderShape CharacterMover::Shape() const {
 
 void CharacterMover::Describe(FieldList<CharacterMover>& f) {
     f.Add("Center", static_cast<Vec3 CharacterMover::*>(&CharacterMover::Center));
-    f.Add("Radius", &CharacterMover::Radius);
+    f.Add("Radius", &CharacterMover::Radius).Above(0.0f);
 }
 
 // ---- Service access ------------------------------------------------------------------------------

@@ -64,9 +64,9 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
 void Camera::Describe(FieldList<Camera>& f) {
     // The engine's own tag; declared with the camera type so that content can mark its main camera.
     TagTable::Intern("MainCamera");
-    f.Add("FieldOfView", &Camera::fieldOfView);
-    f.Add("NearClip", &Camera::nearClip);
-    f.Add("FarClip", &Camera::farClip);
+    f.Add("FieldOfView", &Camera::fieldOfView).Range(1.0f, 179.0f);
+    f.Add("NearClip", &Camera::nearClip).Above(0.0f);
+    f.Add("FarClip", &Camera::farClip).Above(0.0f);
     f.Add("Background", &Camera::background);
 }
 
@@ -77,10 +77,10 @@ Light* Light::Main() {
 
 void Light::Describe(FieldList<Light>& f) {
     f.Add("Color", &Light::color);
-    f.Add("Intensity", &Light::intensity);
+    f.Add("Intensity", &Light::intensity).Min(0.0f);
     f.Add("Shadows", &Light::shadows);
-    f.Add("ShadowStrength", &Light::shadowStrength);
-    f.Add("ShadowDistance", &Light::shadowDistance);
+    f.Add("ShadowStrength", &Light::shadowStrength).Range(0.0f, 1.0f);
+    f.Add("ShadowDistance", &Light::shadowDistance).Above(0.0f);
 }
 
 RenderEnvironment& GetRenderEnvironment() {

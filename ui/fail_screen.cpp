@@ -13,9 +13,9 @@ void ScrFailScreen::Describe(bg::FieldList<ScrFailScreen>& f) {
     f.Add("ContinueTimerText", &ScrFailScreen::ContinueTimerText);
     f.Add("ContinueTimerBackground", &ScrFailScreen::ContinueTimerBackground);
     f.Add("ContinueTimerFill", &ScrFailScreen::ContinueTimerFill);
-    f.Add("ContinueTimer", &ScrFailScreen::ContinueTimer);
+    f.Add("ContinueTimer", &ScrFailScreen::ContinueTimer).Above(0.0f);
     f.Add("Timer", &ScrFailScreen::Timer);
-    f.Add("RevealSpeed", &ScrFailScreen::RevealSpeed);
+    f.Add("RevealSpeed", &ScrFailScreen::RevealSpeed).Above(0.0f);
     f.Add("AnimTime", &ScrFailScreen::AnimTime);
     f.Add("Images", &ScrFailScreen::Images);
     f.Add("ImagesColor", &ScrFailScreen::ImagesColor);

@@ -14,10 +14,10 @@ void ScrNotification::Describe(bg::FieldList<ScrNotification>& f) {
     f.Add("NotificationTransform", &ScrNotification::NotificationTransform);
     f.Add("Info", &ScrNotification::Info);
     f.Add("TypeIndex", &ScrNotification::TypeIndex);
-    f.Add("AnimationSpeed", &ScrNotification::AnimationSpeed);
+    f.Add("AnimationSpeed", &ScrNotification::AnimationSpeed).Above(0.0f);
     f.Add("AnimationTime", &ScrNotification::AnimationTime);
     f.Add("Position", &ScrNotification::Position);
-    f.Add("ShowTimer", &ScrNotification::ShowTimer);
+    f.Add("ShowTimer", &ScrNotification::ShowTimer).Min(0.0f);
     f.Add("Timer", &ScrNotification::Timer);
     f.Add("StateIndex", &ScrNotification::StateIndex);
 }

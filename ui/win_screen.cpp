@@ -20,7 +20,7 @@ void ScrWinScreen::Describe(bg::FieldList<ScrWinScreen>& f) {
     f.Add("BackgroundColor", &ScrWinScreen::BackgroundColor);
     f.Add("Panel", &ScrWinScreen::Panel);
     f.Add("StateTimer", &ScrWinScreen::StateTimer);
-    f.Add("StateSpeed", &ScrWinScreen::StateSpeed);
+    f.Add("StateSpeed", &ScrWinScreen::StateSpeed).Above(0.0f);
     f.Add("Timer", &ScrWinScreen::Timer);
     f.Add("AnimTime", &ScrWinScreen::AnimTime);
     f.Add("StateIndex", &ScrWinScreen::StateIndex);
