@@ -158,9 +158,13 @@ void ScrExplosion::OnFrame() {
                 ExplosionFade();
             }
             if (MaxBlastRange < static_cast<float>(Index)) {
+                // Explosions that ended earlier this frame are still in the scene until its end.
                 std::vector<ScrExplosion*> all;
                 GetObject().GetScene()->FindComponents(all);
-                if (all.size() <= 1) Variable::Combo = 0;
+                const bool last = std::none_of(all.begin(), all.end(), [this](const ScrExplosion* e) {
+                    return e != this && !e->GetObject().IsDestroyed();
+                });
+                if (last) Variable::Combo = 0;
                 GetObject().GetScene()->Destroy(&GetObject());
             }
             break;

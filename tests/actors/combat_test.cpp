@@ -150,6 +150,29 @@ TEST_F(CombatTest, ABlastBreaksASoftWallSetsOffABombAndEnds) {
     bg::Scene::DestroyStored(tmpl);
 }
 
+TEST_F(CombatTest, TheComboEndsWithTheLastExplosionHoweverTheyEnd) {
+    struct Case {
+        const char* what;
+        int laterStart;  // frames the second explosion starts after the first
+    };
+    const Case cases[] = {{"both end in the same frame", 0}, {"one outlives the other", 10}};
+    for (const Case& c : cases) {
+        SetUp();
+        Variable::Combo = 4;
+        bg::ObjectRef first = &Explosion(0, 0)->GetObject();
+        Frames(c.laterStart);
+        bg::ObjectRef second = &Explosion(6, 0)->GetObject();
+        while (first) {
+            EXPECT_EQ(Variable::Combo, 4) << c.what;
+            Frames(1);
+        }
+        for (int i = 0; i < 120 && second; ++i) Frames(1);
+        ASSERT_FALSE(second) << c.what;
+        EXPECT_EQ(Variable::Combo, 0) << c.what;
+        TearDown();
+    }
+}
+
 TEST_F(CombatTest, ThePlayerIsHitUnlessWearingTheFireSuitOrAlreadyDead) {
     struct Case {
         bool fireSuit;
