@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -260,6 +261,47 @@ TEST_F(PlayerSceneTest, BlastSetsOffABombInItsReach) {
     first->Get<ScrBomb>()->StateIndex = ScrBomb::State::BlowUp;
     Frames(12);
     EXPECT_FALSE(second) << "the east arm reached the second bomb two cells away";
+}
+
+TEST_F(PlayerContentTest, EveryBlockedSpaceTagTheMarkerNamesCanReachIt) {
+    const Object* marker = player->FindChild("Target");
+    ASSERT_NE(marker, nullptr);
+    const auto* target = marker->Get<ScrTarget>();
+    ASSERT_NE(target, nullptr);
+    const auto& pairs = Shipped().content.CollisionPairs();
+    auto paired = [&](int a, int b) {
+        return std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) {
+            return (p.first == a && p.second == b) || (p.first == b && p.second == a);
+        });
+    };
+    // Some collider of the content carrying each tag the marker treats as blocked must pair with its layer,
+    // or the tag can never block a bomb (water holds a second collider for the enemies only).
+    std::vector<const Object*> stack;
+    for (const Object* r : Shipped().content.SceneRoots()) stack.push_back(r);
+    for (const auto& name : {"BlockMeadow", "PrizeCage", "WaterMeadow", "WallMeadow", "Hub"})
+        if (const Object* t = Shipped().content.Template(name)) stack.push_back(t);
+    std::map<std::string, std::string> reach;  // tag: "" once reachable, else the layers seen
+    while (!stack.empty()) {
+        const Object* o = stack.back();
+        stack.pop_back();
+        for (const Object* c : o->Children()) stack.push_back(c);
+        const bool listed = std::find(target->BlockedSpaceTags.begin(), target->BlockedSpaceTags.end(),
+                                      o->TagName()) != target->BlockedSpaceTags.end();
+        const bool collides = std::any_of(o->Components().begin(), o->Components().end(), [](const auto& c) {
+            return dynamic_cast<const bg::Collider*>(c.get()) != nullptr;
+        });
+        if (!listed || !collides) continue;
+        auto [it, added] = reach.try_emplace(o->TagName(), "");
+        if (paired(marker->layer, o->layer))
+            it->second = "";
+        else if (added || !it->second.empty())
+            it->second += " " + bg::LayerTable::Name(o->layer);
+    }
+    for (const char* tag : {"Solid", "Soft", "Water", "PrizeCage", "Entrance", "WorldDoor"}) {
+        ASSERT_TRUE(reach.count(tag)) << "no collider tagged " << tag << " checked";
+        EXPECT_EQ(reach[tag], "") << tag << " sits only on layers that never meet the marker's "
+                                  << bg::LayerTable::Name(marker->layer) << ":" << reach[tag];
+    }
 }
 
 }  // namespace
