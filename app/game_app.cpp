@@ -2,6 +2,7 @@
 
 #include "app/autoplay.h"
 #include "app/game_content.h"
+#include "app/quality_setting.h"
 #include "app/record.h"
 #include "app/register.h"
 #include "core/game.h"
@@ -128,6 +129,7 @@ int Run(const Options& options) {
     view.headless = options.headless;
     view.width = options.width ? options.width : (options.headless ? 720 : 540);
     view.height = options.height ? options.height : (options.headless ? 1280 : 960);
+    ChooseQuality(options.quality, dataFolder, &view);
     std::unique_ptr<bg::Frontend> frontend = bg::Frontend::Create(view, &error);
     if (!frontend) {
         std::fprintf(stderr, "window: %s\n", error.c_str());

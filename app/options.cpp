@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "platform/log.h"
+#include "platform/render_quality.h"
 
 #include <charconv>
 #include <cmath>
@@ -26,6 +27,8 @@ const char* Usage() {
            "  --dump-scene FILE   write the scene as JSON after the last frame\n"
            "  --screenshot FILE   write the last frame as PNG (rendered runs)\n"
            "  --stats             print frame-time figures and draw calls at exit\n"
+           "  --quality Q         full, software, low, or auto (default: auto, or the settings file's\n"
+           "                      'quality =' line): auto starts by the GPU and adapts to the frame rate\n"
            "  --debug             show the debug overlay\n"
            "  --log-level L       debug, info, warn, error or off (default info)\n";
 }
@@ -116,6 +119,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             const char* v = pathValue(i, a);
             if (!v) return std::nullopt;
             o.screenshot = v;
+        } else if (!std::strcmp(a, "--quality")) {
+            const char* v = value(i, a);
+            if (!v) return std::nullopt;
+            if (std::strcmp(v, "auto") && !bg::ParseQualityPreset(v)) {
+                *error = std::string("--quality: expected full, software, low or auto, got \"") + v + "\"";
+                return std::nullopt;
+            }
+            o.quality = v;
         } else if (!std::strcmp(a, "--stats")) {
             o.stats = true;
         } else if (!std::strcmp(a, "--debug")) {

@@ -21,6 +21,7 @@ struct Options {
     std::optional<std::string> dumpScene;
     std::optional<std::string> screenshot;
     bool stats = false;
+    std::optional<std::string> quality;  // a preset name or "auto"
     bool debug = false;
     std::string logLevel = "info";
 };

@@ -2,6 +2,8 @@
 // 300 stone blocks and crates, the player's six parts, a light with shadows and a HUD. A frame is the
 // scene's frame plus drawing and showing it; the swap waits for the rasteriser, so GPU time is included.
 
+#include "largest_stage.h"
+
 #include "platform/frontend.h"
 #include "platform/input.h"
 #include "platform/render.h"
@@ -10,9 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,7 +97,8 @@ bool Build(Setup& s, int width, int height, const bg::RenderQuality& quality) {
     return true;
 }
 
-void Frame(Setup& s) {
+template <typename AnySetup>
+void Frame(AnySetup& s) {
     bg::GameInput().BeginFrame();
     s.frontend->PumpEvents(bg::GameInput());
     s.scene.RunFrame(1.0 / 60.0);
@@ -126,6 +131,91 @@ BENCHMARK(BM_RenderDungeonFrame)
     ->Args({540, 960, 0, 1024})
     ->Args({540, 960, 0, 0})
     ->Args({720, 1280, 4, 2048})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The game's own scene on the largest stage (7 x 7, world 1 stage 7) with the HUD, drawn at 720 x 1280
+// with each quality preset. After 30 frames of play the frame is read back and, for the cheaper presets,
+// compared with the full preset's (psnr_db, PSNR over RGB); the figure needs the full preset to run first,
+// as it does in the listed order. Run with LP_NUM_THREADS=2 for the two-core case.
+struct StageSetup {
+    std::unique_ptr<bg::Frontend> frontend;
+    bg::Scene scene;
+    std::unique_ptr<bg::PhysicsWorld> physics;
+    std::string error;
+};
+
+bool BuildStage(StageSetup& s, bg::QualityPreset preset) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    bg::FrontendOptions options;
+    options.width = 720;
+    options.height = 1280;
+    options.preset = preset;
+    s.frontend = bg::Frontend::Create(options, &s.error);
+    if (!s.frontend) return false;
+    const app::GameContent& content = ShippedContent();
+    s.scene.MakeCurrent();
+    s.physics = std::make_unique<bg::PhysicsWorld>(s.scene, content.content.CollisionPairs());
+    Variable::ResetToStartValues();
+    Variable::GameStateIndex = Variable::GameState::Play;
+    Variable::GameTypeIndex = Variable::GameType::Dungeon;
+    Variable::DungeonLevel = 6;
+    s.scene.SetPrototype(content.content.SceneRoots());
+    s.scene.Load();
+    bg::Object* dungeon = s.scene.FindRoot("Dungeon");
+    if (!dungeon || !dungeon->Get<ScrDungeon>()) {
+        s.error = "the scene has no dungeon";
+        return false;
+    }
+    dungeon->Get<ScrDungeon>()->MinSize = dungeon->Get<ScrDungeon>()->MaxSize = 7;
+    s.frontend->Attach(s.scene);
+    return true;
+}
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (i % 4 == 3) continue;
+        const double d = static_cast<double>(a[i]) - static_cast<double>(b[i]);
+        sum += d * d;
+        ++n;
+    }
+    if (sum == 0) return 99;
+    return 10 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(n)));
+}
+
+void BM_RenderLargestStage(benchmark::State& state) {
+    const auto preset = static_cast<bg::QualityPreset>(state.range(0));
+    state.SetLabel(bg::QualityPresetName(preset));
+    StageSetup s;
+    if (!BuildStage(s, preset)) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    bg::GameTime().targetFrameRate = 0;
+    for (int i = 0; i < 30; ++i)
+        Frame(s);
+    static std::vector<uint8_t> fullFrame;
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    if (s.frontend->GetRenderer().ReadPixels(&pixels, &w, &h)) {
+        if (preset == bg::QualityPreset::Full)
+            fullFrame = pixels;
+        else if (fullFrame.size() == pixels.size())
+            state.counters["psnr_db"] = Psnr(fullFrame, pixels);
+        if (const char* dir = std::getenv("BLASTGRID_BENCH_SHOTS"))
+            s.frontend->Screenshot(std::string(dir) + "/stage_" + bg::QualityPresetName(preset) + ".png");
+    }
+    for (auto _ : state)
+        Frame(s);
+    const bg::RenderStats& stats = s.frontend->GetRenderer().Stats();
+    state.counters["draws"] = stats.drawCalls;
+    state.counters["triangles"] = stats.triangles;
+}
+BENCHMARK(BM_RenderLargestStage)
+    ->ArgName("preset")
+    ->DenseRange(0, bg::kQualityPresetCount - 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -13,6 +13,7 @@
 //     frontend->Present();
 
 #include "platform/render.h"
+#include "platform/render_quality.h"
 
 #include <cstdio>
 #include <functional>
@@ -31,6 +32,11 @@ struct FrontendOptions {
     int height = 960;
     std::string title = "Blastgrid";
     RenderQuality quality;
+    // A named preset replaces `quality`. With adaptiveQuality the frontend starts from it (without one: the
+    // software preset on a software rasteriser, full elsewhere) and steps between presets at run time to
+    // hold the target frame rate.
+    std::optional<QualityPreset> preset;
+    bool adaptiveQuality = false;
 };
 
 class Frontend {

@@ -65,6 +65,14 @@ public:
         if (SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 && dpi > 0) GameInput().dpi = dpi;
         renderer_ = CreateGlRenderer(options.quality, error);
         if (!renderer_) return false;
+        if (options.preset || options.adaptiveQuality) {
+            const QualityPreset start = options.preset.value_or(
+                renderer_->SoftwareRasteriser() ? QualityPreset::Software : QualityPreset::Full);
+            renderer_->SetQuality(PresetQuality(start));
+            if (options.adaptiveQuality) adaptive_.emplace(start);
+            BG_LOG_INFO("render", "quality %s%s", QualityPresetName(start),
+                        options.adaptiveQuality ? ", adapting to the frame rate" : "");
+        }
         UpdateSize(GameInput());
         GameInput().requestResolution = [this](int w, int h) { RequestResolution(w, h); };
         lastStart_ = SDL_GetPerformanceCounter();
@@ -181,6 +189,12 @@ public:
             static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / static_cast<double>(freq);
         frameTimes_.push_back(static_cast<float>(work));
         drawCalls_.push_back(renderer_->Stats().drawCalls);
+        const double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(freq);
+        if (adaptive_ && !paused_ && adaptive_->AddFrame(work, now)) {
+            renderer_->SetQuality(PresetQuality(adaptive_->Current()));
+            BG_LOG_INFO("render", "quality %s (frames took %.1f ms)", QualityPresetName(adaptive_->Current()),
+                        work * 1000.0);
+        }
         Pace(work);
     }
 
@@ -266,6 +280,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    std::optional<AdaptiveQuality> adaptive_;
     int width_ = 0, height_ = 0;
     Uint64 lastStart_ = 0, frameStart_ = 0;
     double measured_ = 0;

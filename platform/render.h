@@ -99,6 +99,19 @@ public:
     static void Describe(FieldList<RenderSettings>& f);
 };
 
+// What the GL backend spends on quality; -1 chooses by the GPU (a software rasteriser gets a smaller
+// shadow map).
+struct RenderQuality {
+    int samples = -1;        // multisampling of the scene: 0 for none, else 2 to 8
+    int shadowMapSize = -1;  // texels on a side; 0 for no shadows
+    // Diffuse, ambient and rim light per vertex and one hardware-filtered shadow comparison per pixel,
+    // instead of all of it per pixel with four.
+    bool vertexLighting = false;
+    // The scene's internal resolution as a fraction of the frame's (0.25 to 1), scaled up once; the UI
+    // is always drawn at the frame's.
+    float resolutionScale = 1;
+};
+
 struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
@@ -116,13 +129,10 @@ public:
     // The last frame, RGBA, top row first. False when the backend draws nothing.
     virtual bool ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) = 0;
     virtual const RenderStats& Stats() const = 0;
-};
-
-// What the GL backend spends on quality; -1 chooses by the GPU (a software rasteriser gets a smaller
-// shadow map).
-struct RenderQuality {
-    int samples = -1;        // multisampling of the scene: 0 for none, else 2 to 8
-    int shadowMapSize = -1;  // texels on a side; 0 for no shadows
+    // Takes effect from the next frame; the null renderer ignores it.
+    virtual void SetQuality(const RenderQuality&) {}
+    // True when the context draws with a software rasteriser (llvmpipe and its kin).
+    virtual bool SoftwareRasteriser() const { return false; }
 };
 
 std::unique_ptr<Renderer> CreateNullRenderer();

@@ -55,6 +55,28 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec4 vExtra;
 out vec4 vLightPos;
+#ifdef VERTEX_LIGHTING
+// The lit colour without the key light's shadow: the ambient and extra terms in rgb, the direct light
+// in a, as a fraction of the base colour's brightness rebuilt in the fragment shader.
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCameraPos;
+out vec3 vLit;
+out vec3 vDirect;
+vec3 VertexLight(vec3 n, vec3 world, vec3 base, vec4 extra) {
+    if (dot(n, n) < 0.25) {
+        vDirect = vec3(0.0);
+        return base * (0.6 + 0.4 * uSky);
+    }
+    float diffuse = clamp((dot(n, uLightDir) + 0.3) / 1.3, 0.0, 1.0);
+    vDirect = base * uLightColor * diffuse;
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    float facing = 1.0 - clamp(dot(n, normalize(uCameraPos - world)), 0.0, 1.0);
+    return base * ambient + facing * facing * facing * extra.a * (0.6 * uLightColor + 0.4 * uSky) + extra.rgb;
+}
+#endif
 void main() {
     mat4 M = mat4(iM0, iM1, iM2, iM3);
     vec4 world = M * vec4(aPos, 1.0);
@@ -72,6 +94,9 @@ void main() {
     vExtra = vec4(aExtra.rgb * aExtra.rgb, aExtra.a);
     vLightPos = uLightViewProj * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
     gl_Position = uViewProj * world;
+#ifdef VERTEX_LIGHTING
+    vLit = VertexLight(vNormal, world.xyz, vColor.rgb, vExtra);
+#endif
 }
 )";
 
@@ -121,6 +146,26 @@ void main() {
     color += facing * facing * facing * vExtra.a * (0.6 * uLightColor + 0.4 * uSky);
     color += vExtra.rgb;
     oColor = vec4(sqrt(clamp(color, 0.0, 1.0)), vColor.a);
+}
+)";
+
+// The software preset's fragment shader: the lighting comes from the vertices, the shadow is one
+// hardware-filtered comparison. It keeps the look at a fraction of the per-pixel shader's cost.
+const char* kMeshVertexLitFs = R"(
+in vec4 vColor;
+in vec4 vLightPos;
+in vec3 vLit;
+in vec3 vDirect;
+out vec4 oColor;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+uniform int uShadows;
+void main() {
+    float shadow = 1.0;
+    vec3 p = vLightPos.xyz * 0.5 + 0.5;
+    if (uShadows != 0 && p.z < 1.0 && p.x > 0.0 && p.y > 0.0 && p.x < 1.0 && p.y < 1.0)
+        shadow = mix(1.0, texture(uShadowMap, p), uShadowStrength);
+    oColor = vec4(sqrt(clamp(vLit + vDirect * shadow, 0.0, 1.0)), vColor.a);
 }
 )";
 
@@ -217,10 +262,11 @@ void main() {
 }
 )";
 
-GLuint CompileShader(GLenum kind, const char* source, std::string* error) {
+// defines: "#define NAME\n" lines that choose a variant of the source.
+GLuint CompileShader(GLenum kind, const char* source, const char* defines, std::string* error) {
     GLuint s = glCreateShader(kind);
-    const char* parts[] = {kGlslVersion, source};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[] = {kGlslVersion, defines, source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -234,10 +280,10 @@ GLuint CompileShader(GLenum kind, const char* source, std::string* error) {
     return s;
 }
 
-GLuint LinkProgram(const char* vs, const char* fs, std::string* error) {
-    GLuint v = CompileShader(GL_VERTEX_SHADER, vs, error);
+GLuint LinkProgram(const char* vs, const char* fs, std::string* error, const char* defines = "") {
+    GLuint v = CompileShader(GL_VERTEX_SHADER, vs, defines, error);
     if (!v) return 0;
-    GLuint f = CompileShader(GL_FRAGMENT_SHADER, fs, error);
+    GLuint f = CompileShader(GL_FRAGMENT_SHADER, fs, defines, error);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -427,6 +473,14 @@ void Stream(GLenum kind, GLuint buffer, const void* data, size_t bytes, size_t* 
     if (bytes) glBufferSubData(kind, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
+// A framebuffer of renderbuffers, for targets that are only drawn into and blitted from.
+struct OffscreenBuffer {
+    GLuint fbo = 0, color = 0, depth = 0;
+    // False when the driver cannot make the framebuffer complete (too many samples, say).
+    bool Allocate(int width, int height, int samples);
+    void Release();
+};
+
 class GlRenderer final : public Renderer {
 public:
     explicit GlRenderer(const RenderQuality& quality) : quality_(quality) {}
@@ -438,8 +492,14 @@ public:
     const RenderStats& Stats() const override { return stats_; }
 
 private:
+    void SetQuality(const RenderQuality& quality) override;
+    bool SoftwareRasteriser() const override { return software_; }
     void EnsureTargets(int width, int height);
-    RenderTarget SceneTarget() const { return {samples_ > 0 ? msaaFbo_ : frameFbo_, targetW_, targetH_}; }
+    void AllocateShadowMap(int size);
+    // Where the scene passes draw: multisampled, reduced, or straight into the frame.
+    RenderTarget SceneTarget() const {
+        return {msaa_.fbo ? msaa_.fbo : small_.fbo ? small_.fbo : frameFbo_, sceneW_, sceneH_};
+    }
     RenderTarget FrameTarget() const { return {frameFbo_, targetW_, targetH_}; }
     int MeshSlot(const Model* model);
 
@@ -462,14 +522,16 @@ private:
     void DrawGroups(const std::vector<DrawItem>& items);
     void SetInstanceAttribs(size_t firstInstance);
 
-    RenderQuality quality_;
+    RenderQuality quality_;  // with the GPU's choices filled in
+    bool software_ = false;
+    GLint maxSamples_ = 0;
 
     // Shadow pass.
     GLuint depthProgram_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 2048;
     // Opaque and transparent passes.
-    GLuint meshProgram_ = 0;
+    GLuint meshProgram_ = 0, vertexLitProgram_ = 0;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     std::vector<GpuMesh> meshes_;
@@ -485,10 +547,12 @@ private:
     size_t uiVertexCapacity_ = 0, uiIndexCapacity_ = 0;
     GLuint spriteTex_ = 0, fontTex_ = 0;
     int spriteRevision_ = -1, fontRevision_ = -1;
-    // Targets: the scene's multisampled one (when samples_ > 0) resolves into the frame, which is shown.
-    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    // Targets: the scene's multisampled one (when samples_ > 0) resolves into the reduced one (when
+    // scale_ < 1), which is scaled once into the frame; the frame is shown.
+    OffscreenBuffer msaa_, small_;
     GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
-    int targetW_ = 0, targetH_ = 0, samples_ = 4;
+    int targetW_ = 0, targetH_ = 0, sceneW_ = 0, sceneH_ = 0, samples_ = 4;
+    float scale_ = 1;
 
     // Per-frame scratch, kept between frames so that drawing allocates nothing once warmed up.
     std::vector<MeshRenderer*> renderers_;
@@ -507,27 +571,26 @@ bool GlRenderer::Init(std::string* error) {
         return false;
     }
     if (!(meshProgram_ = LinkProgram(kMeshVs, kMeshFs, error))) return false;
+    if (!(vertexLitProgram_ = LinkProgram(kMeshVs, kMeshVertexLitFs, error, "#define VERTEX_LIGHTING\n")))
+        return false;
     if (!(depthProgram_ = LinkProgram(kDepthVs, kDepthFs, error))) return false;
     if (!(particleProgram_ = LinkProgram(kParticleVs, kParticleFs, error))) return false;
     if (!(uiProgram_ = LinkProgram(kUiVs, kUiFs, error))) return false;
     const std::string rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool software = rendererName.find("llvmpipe") != std::string::npos ||
-                          rendererName.find("softpipe") != std::string::npos ||
-                          rendererName.find("swrast") != std::string::npos;
-    if (quality_.shadowMapSize < 0) quality_.shadowMapSize = software ? 1024 : 2048;
-    if (quality_.samples < 0) quality_.samples = 4;
-    shadowSize_ = std::clamp(quality_.shadowMapSize, 256, 4096);
+    software_ = rendererName.find("llvmpipe") != std::string::npos ||
+                rendererName.find("softpipe") != std::string::npos ||
+                rendererName.find("swrast") != std::string::npos;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
 
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    AllocateShadowMap(std::clamp(quality_.shadowMapSize > 0 ? quality_.shadowMapSize : 1024, 256, 4096));
     glGenFramebuffers(1, &shadowFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
@@ -538,11 +601,7 @@ bool GlRenderer::Init(std::string* error) {
         return false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples_ = std::min(quality_.samples, static_cast<int>(maxSamples));
-    if (samples_ < 2) samples_ = 0;
+    SetQuality(quality_);
 
     glGenBuffers(1, &instanceVbo_);
 
@@ -610,16 +669,16 @@ GlRenderer::~GlRenderer() {
     }
     for (const Model* m : meshModels_)
         m->gpuSlot = -1;
-    const GLuint programs[] = {meshProgram_, depthProgram_, particleProgram_, uiProgram_};
+    const GLuint programs[] = {meshProgram_, vertexLitProgram_, depthProgram_, particleProgram_, uiProgram_};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
-    const GLuint textures[] = {shadowTex_, msaaColor_, frameColor_, spriteTex_, fontTex_};
+    msaa_.Release();
+    small_.Release();
+    const GLuint textures[] = {shadowTex_, frameColor_, spriteTex_, fontTex_};
     for (GLuint t : textures)
         if (t) glDeleteTextures(1, &t);
-    const GLuint rbs[] = {msaaDepth_, frameDepth_};
-    for (GLuint r : rbs)
-        if (r) glDeleteRenderbuffers(1, &r);
-    const GLuint fbos[] = {shadowFbo_, msaaFbo_, frameFbo_};
+    if (frameDepth_) glDeleteRenderbuffers(1, &frameDepth_);
+    const GLuint fbos[] = {shadowFbo_, frameFbo_};
     for (GLuint f : fbos)
         if (f) glDeleteFramebuffers(1, &f);
     const GLuint buffers[] = {instanceVbo_, particleQuad_, particleVbo_, uiVbo_, uiIbo_};
@@ -628,6 +687,49 @@ GlRenderer::~GlRenderer() {
     const GLuint vaos[] = {particleVao_, uiVao_};
     for (GLuint v : vaos)
         if (v) glDeleteVertexArrays(1, &v);
+}
+
+bool OffscreenBuffer::Allocate(int width, int height, int samples) {
+    if (!fbo) {
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &color);
+        glGenRenderbuffers(1, &depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void OffscreenBuffer::Release() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteRenderbuffers(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    *this = OffscreenBuffer{};
+}
+
+void GlRenderer::AllocateShadowMap(int size) {
+    shadowSize_ = size;
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+}
+
+void GlRenderer::SetQuality(const RenderQuality& quality) {
+    quality_ = quality;
+    if (quality_.shadowMapSize < 0) quality_.shadowMapSize = software_ ? 1024 : 2048;
+    if (quality_.samples < 0) quality_.samples = 4;
+    if (quality_.shadowMapSize > 0) {
+        const int size = std::clamp(quality_.shadowMapSize, 256, 4096);
+        if (size != shadowSize_) AllocateShadowMap(size);
+    }
+    samples_ = std::min(quality_.samples, static_cast<int>(maxSamples_));
+    if (samples_ < 2) samples_ = 0;
+    scale_ = std::clamp(quality_.resolutionScale, 0.25f, 1.0f);
+    targetW_ = targetH_ = 0;  // the targets follow at the next frame
 }
 
 void GlRenderer::EnsureTargets(int width, int height) {
@@ -648,24 +750,25 @@ void GlRenderer::EnsureTargets(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
-    if (samples_ > 0) {
-        if (!msaaFbo_) {
-            glGenFramebuffers(1, &msaaFbo_);
-            glGenRenderbuffers(1, &msaaColor_);
-            glGenRenderbuffers(1, &msaaDepth_);
+    sceneW_ = width;
+    sceneH_ = height;
+    if (scale_ < 1) {
+        sceneW_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale_)));
+        sceneH_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale_)));
+        if (!small_.Allocate(sceneW_, sceneH_, 0)) {
+            BG_LOG_WARN("render", "no reduced-resolution target; drawing at full size");
+            small_.Release();
+            sceneW_ = width;
+            sceneH_ = height;
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            BG_LOG_WARN("render", "multisampling is unavailable; drawing without it");
-            samples_ = 0;
-        }
+    } else {
+        small_.Release();
     }
+    if (samples_ > 0 && !msaa_.Allocate(sceneW_, sceneH_, samples_)) {
+        BG_LOG_WARN("render", "multisampling is unavailable; drawing without it");
+        samples_ = 0;
+    }
+    if (samples_ == 0) msaa_.Release();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -890,8 +993,9 @@ void GlRenderer::ShadowPass(const SceneView& view, const DrawLists& lists) {
 // and the shadow map on unit 0.
 void GlRenderer::UseMeshProgram(const SceneView& view) {
     const RenderEnvironment& env = GetRenderEnvironment();
-    glUseProgram(meshProgram_);
-    auto loc = [this](const char* n) { return glGetUniformLocation(meshProgram_, n); };
+    const GLuint program = quality_.vertexLighting ? vertexLitProgram_ : meshProgram_;
+    glUseProgram(program);
+    auto loc = [program](const char* n) { return glGetUniformLocation(program, n); };
     glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
     glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(view.lightViewProj));
     // Four bilinear taps a little over a texel apart blend into one smooth edge; wider, they break up.
@@ -968,11 +1072,19 @@ void GlRenderer::ParticlePass(const SceneView& view, const DrawLists& lists) {
     glBindVertexArray(0);
 }
 
+// Multisampled samples resolve at the scene's size (GL cannot scale them in one blit); a reduced scene is
+// then scaled once, filtered, into the frame.
 void GlRenderer::ResolvePass() {
-    if (samples_ <= 0) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_);
-    glBlitFramebuffer(0, 0, targetW_, targetH_, 0, 0, targetW_, targetH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (msaa_.fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, small_.fbo ? small_.fbo : frameFbo_);
+        glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, sceneW_, sceneH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (small_.fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, small_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_);
+        glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, targetW_, targetH_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
 }
 
 // Uploads the sprite and font atlases when their content changed since the last upload.

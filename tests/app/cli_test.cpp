@@ -56,6 +56,7 @@ TEST_F(CliTest, BadOptionsGiveOneLineAndTheUsageWithStatusTwo) {
         {"--size 720", "blastgrid: --size: expected WxH, got \"720\""},
         {"--log-level loud",
          "blastgrid: --log-level: expected debug, info, warn, error or off, got \"loud\""},
+        {"--quality best", "blastgrid: --quality: expected full, software, low or auto, got \"best\""},
     };
     for (const auto& [args, line] : cases) {
         Result r = Blastgrid(args);

@@ -3,11 +3,13 @@
 #include "platform/input.h"
 #include "platform/overlay.h"
 #include "platform/particles.h"
+#include "platform/render_quality.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -265,6 +267,32 @@ TEST_F(RenderTest, ParticlesDrawAndCountAsOneCall) {
     const bg::Vec3 c = At({-2, 1, 1});
     EXPECT_GT(c.r, 0.8f);
     EXPECT_LT(c.b, 0.5f);
+}
+
+// Every preset keeps the picture: the block's colour, its shadow on the lit ground, and an image close to
+// the full preset's. Switching back and forth at run time, as the adaptive quality does, rebuilds the
+// targets each time.
+TEST_F(RenderTest, EveryPresetKeepsTheColoursAndTheShadow) {
+    Frame();
+    const std::vector<uint8_t> full = pixels;
+    for (const auto preset : {bg::QualityPreset::Software, bg::QualityPreset::Low, bg::QualityPreset::Full}) {
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
+        Frame();
+        const char* name = bg::QualityPresetName(preset);
+        ASSERT_EQ(pixels.size(), full.size()) << name;
+        EXPECT_EQ(width, 240) << "the frame keeps its size: " << name;
+        const bg::Vec3 top = At({0, 1, 0});
+        EXPECT_GT(top.r, 0.6f) << name;
+        EXPECT_LT(top.g, 0.4f) << name;
+        EXPECT_LT(Luma(At({0.8f, 0, -0.8f})), Luma(At({-1.2f, 0, 1.2f})) * 0.8f) << name;
+        double sum = 0;
+        for (size_t i = 0; i < full.size(); ++i) {
+            const double d = static_cast<double>(full[i]) - static_cast<double>(pixels[i]);
+            sum += d * d;
+        }
+        const double psnr = 10 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(full.size()) + 1e-9));
+        EXPECT_GT(psnr, preset == bg::QualityPreset::Full ? 60 : 24) << name;
+    }
 }
 
 }  // namespace

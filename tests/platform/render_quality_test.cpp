@@ -1,0 +1,97 @@
+#include "platform/render_quality.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using bg::AdaptiveQuality;
+using bg::QualityPreset;
+
+TEST(QualityPreset, NamesRoundTripAndEachPresetIsCheaperThanTheOneBefore) {
+    for (int i = 0; i < bg::kQualityPresetCount; ++i) {
+        const auto p = static_cast<QualityPreset>(i);
+        EXPECT_EQ(bg::ParseQualityPreset(bg::QualityPresetName(p)), p);
+    }
+    EXPECT_FALSE(bg::ParseQualityPreset("auto"));
+    EXPECT_FALSE(bg::ParseQualityPreset("Full"));
+    const bg::RenderQuality full = bg::PresetQuality(QualityPreset::Full);
+    const bg::RenderQuality software = bg::PresetQuality(QualityPreset::Software);
+    const bg::RenderQuality low = bg::PresetQuality(QualityPreset::Low);
+    EXPECT_GT(full.samples, 0);
+    EXPECT_FALSE(full.vertexLighting);
+    EXPECT_EQ(software.samples, 0);
+    EXPECT_TRUE(software.vertexLighting);
+    EXPECT_LT(low.resolutionScale, 1.0f);
+    EXPECT_LE(low.shadowMapSize, software.shadowMapSize);
+}
+
+// A fake frame clock: frames of a given work time, back to back, at 60 a second.
+struct FakeClock {
+    AdaptiveQuality& quality;
+    double now = 0;
+    std::vector<double> stepTimes;
+    void Run(double seconds, double work) {
+        for (const double end = now + seconds; now < end;) {
+            now += 1.0 / 60.0;
+            if (quality.AddFrame(work, now)) stepTimes.push_back(now);
+        }
+    }
+};
+
+TEST(AdaptiveQuality, StepsDownUnderSlowFramesAndBackUpWhenTheyRecover) {
+    AdaptiveQuality quality(QualityPreset::Full);
+    FakeClock clock{quality, 0, {}};
+    clock.Run(0.4, 0.040);
+    EXPECT_EQ(quality.Current(), QualityPreset::Full) << "half a second of frames is judged first";
+    clock.Run(0.2, 0.040);
+    EXPECT_EQ(quality.Current(), QualityPreset::Software);
+    clock.Run(3, 0.040);
+    EXPECT_EQ(quality.Current(), QualityPreset::Low) << "and on to the cheapest";
+    clock.Run(3, 0.040);
+    EXPECT_EQ(quality.Current(), QualityPreset::Low) << "there is nothing below low";
+    ASSERT_EQ(clock.stepTimes.size(), 2u);
+    EXPECT_GE(clock.stepTimes[1] - clock.stepTimes[0], 1.0) << "never more than one step a second";
+
+    clock.stepTimes.clear();
+    clock.Run(0.9, 0.004);
+    EXPECT_EQ(quality.Current(), QualityPreset::Low) << "recovery is the median of two seconds";
+    clock.Run(5, 0.004);
+    EXPECT_EQ(quality.Current(), QualityPreset::Full);
+    ASSERT_EQ(clock.stepTimes.size(), 2u);
+    EXPECT_GE(clock.stepTimes[1] - clock.stepTimes[0], 2.0);
+}
+
+TEST(AdaptiveQuality, HoldsInsideTheHysteresisBandAndIgnoresSingleHitches) {
+    struct Case {
+        const char* what;
+        QualityPreset start;
+        double work;       // every frame's
+        double hitch;      // every tenth frame's instead
+    };
+    const Case cases[] = {
+        {"a frame just inside the budget does not step down", QualityPreset::Full, 0.016, 0.016},
+        {"a frame using most of the budget does not step up", QualityPreset::Low, 0.012, 0.012},
+        {"one slow frame in ten is a hitch, not a slow game", QualityPreset::Full, 0.008, 0.100},
+        {"a fast game with hitches stays fast", QualityPreset::Software, 0.006, 0.100},
+    };
+    for (const Case& c : cases) {
+        AdaptiveQuality quality(c.start);
+        double now = 0;
+        int changes = 0, frame = 0;
+        for (; now < 10; ++frame) {
+            now += 1.0 / 60.0;
+            changes += quality.AddFrame(frame % 10 == 9 ? c.hitch : c.work, now) ? 1 : 0;
+        }
+        const bool fastGame = c.work < 0.009;
+        if (fastGame && c.start != QualityPreset::Full) {
+            EXPECT_EQ(quality.Current(), QualityPreset::Full) << c.what;
+        } else {
+            EXPECT_EQ(changes, 0) << c.what;
+            EXPECT_EQ(quality.Current(), c.start) << c.what;
+        }
+    }
+}
+
+}  // namespace
