@@ -26,6 +26,8 @@ void RegisterPlatformComponents() {
     ComponentRegistry::Register<UiImage>();
     ComponentRegistry::Register<UiText>();
     ComponentRegistry::Register<UiButton>();
+    ComponentRegistry::Register<UiPressArea>();
+    ComponentRegistry::Register<UiViewport>();
 }
 
 }  // namespace bg

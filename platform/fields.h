@@ -508,13 +508,25 @@ public:
         fields.push_back(std::move(field));
         return declared;
     }
-    // A public operation without arguments that content may call by name:
+    // A public operation that content may call by name, without an argument or with one int or bool:
     //     f.Operation("PlantBomb", &ScrPlayer::PlantBomb);
+    //     f.Operation("ButtonTabs", &ScrShopMenu::ButtonTabs);   // void ButtonTabs(int Index)
     template <class R>
     void Operation(std::string name, R (Owner::*method)()) {
         static_assert(std::is_base_of_v<Component, Owner>, "only components declare operations");
         operations.push_back(
-            {std::move(name), [method](Component& c) { (static_cast<Owner&>(c).*method)(); }});
+            {std::move(name), [method](Component& c, int) { (static_cast<Owner&>(c).*method)(); }});
+    }
+    template <class R, class A>
+        requires(std::is_same_v<A, int> || std::is_same_v<A, bool>)
+    void Operation(std::string name, R (Owner::*method)(A)) {
+        static_assert(std::is_base_of_v<Component, Owner>, "only components declare operations");
+        operations.push_back({std::move(name), [method](Component& c, int argument) {
+                                  if constexpr (std::is_same_v<A, bool>)
+                                      (static_cast<Owner&>(c).*method)(argument != 0);
+                                  else
+                                      (static_cast<Owner&>(c).*method)(argument);
+                              }});
     }
     std::vector<std::shared_ptr<const FieldInfo>> fields;
     std::vector<ComponentOperation> operations;
@@ -615,14 +627,15 @@ inline bool DeclaresOperation(const ComponentType& type, std::string_view name) 
 }
 
 // Calls the named operation on every component of the object that declares it, enabled or not, in
-// component order; false when none declares it. By index: an operation may add components.
-inline bool CallOperation(Object& object, std::string_view name) {
+// component order; false when none declares it. By index: an operation may add components. Operations
+// without an argument ignore `argument`.
+inline bool CallOperation(Object& object, std::string_view name, int argument = 0) {
     bool called = false;
     for (size_t i = 0; i < object.Components().size(); ++i) {
         Component& c = *object.Components()[i];
         for (const auto& op : c.Type().operations) {
             if (op.name != name) continue;
-            op.call(c);
+            op.call(c, argument);
             called = true;
             break;
         }

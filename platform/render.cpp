@@ -61,6 +61,24 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
     return {(ndc.x * 0.5f + 0.5f) * s.x, (ndc.y * 0.5f + 0.5f) * s.y, view.z};
 }
 
+uint32_t Camera::CullingMask() const {
+    uint32_t mask = layers.empty() ? ~0u : 0u;
+    for (const std::string& name : layers)
+        if (const int l = LayerTable::Find(name); l >= 0) mask |= 1u << l;
+    for (const std::string& name : hiddenLayers)
+        if (const int l = LayerTable::Find(name); l >= 0) mask &= ~(1u << l);
+    return mask;
+}
+
+std::string Camera::CheckContent() const {
+    for (const auto* list : {&layers, &hiddenLayers}) {
+        for (const std::string& name : *list)
+            if (LayerTable::Find(name) < 0)
+                return std::string(list == &layers ? "Layers" : "HiddenLayers") + ": unknown layer \"" + name + "\"";
+    }
+    return {};
+}
+
 void Camera::Describe(FieldList<Camera>& f) {
     // The engine's own tag; declared with the camera type so that content can mark its main camera.
     TagTable::Intern("MainCamera");
@@ -68,6 +86,8 @@ void Camera::Describe(FieldList<Camera>& f) {
     f.Add("NearClip", &Camera::nearClip).Above(0.0f);
     f.Add("FarClip", &Camera::farClip).Above(0.0f);
     f.Add("Background", &Camera::background);
+    f.Add("Layers", &Camera::layers);
+    f.Add("HiddenLayers", &Camera::hiddenLayers);
 }
 
 Light* Light::Main() {

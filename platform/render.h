@@ -55,6 +55,14 @@ public:
     float nearClip = 0.1f;
     float farClip = 100;
     Color background{0.45f, 0.62f, 0.80f, 1};
+    // The layers whose objects this camera draws, by name (empty: every layer), less HiddenLayers. A camera
+    // that shows models inside a panel (UiViewport) draws only their layer; the main camera hides it.
+    std::vector<std::string> layers;
+    std::vector<std::string> hiddenLayers;
+
+    // Bit n set when objects on layer n are drawn.
+    uint32_t CullingMask() const;
+    std::string CheckContent() const override;
 
     static void Describe(FieldList<Camera>& f);
 

@@ -428,10 +428,11 @@ private:
 
 // ---- Component types and their fields --------------------------------------------------------------
 
-// A public operation without arguments that content calls by name (animation events, buttons).
+// A public operation that content calls by name (animation events, buttons). It takes no argument or one
+// whole number or flag, which the caller passes as an int (a flag is true when non-zero).
 struct ComponentOperation {
     std::string name;
-    std::function<void(Component&)> call;
+    std::function<void(Component&, int)> call;
 };
 
 struct ComponentType {

@@ -123,6 +123,27 @@ Ref<UiButton>& PressedButton() {
     return pressed;
 }
 
+Ref<UiPressArea>& PressedArea() {
+    static Ref<UiPressArea> pressed;
+    return pressed;
+}
+
+// Empty when the operation is declared on the object the control calls, else the content fault.
+std::string CheckOperation(const Object& self, const ObjectRef& target, const std::string& operation) {
+    if (operation.empty()) return "Operation: missing (the public operation the control calls)";
+    const Object* o = target ? target.Get() : &self;
+    for (const auto& c : o->Components()) {
+        if (DeclaresOperation(c->Type(), operation)) return {};
+    }
+    return "Operation: no component on \"" + o->Path() + "\" has an operation \"" + operation + "\"";
+}
+
+void Call(const Object& self, const ObjectRef& target, const std::string& operation, int argument) {
+    Object* o = target ? target.Get() : const_cast<Object*>(&self);
+    if (!o || !CallOperation(*o, operation, argument))
+        BG_LOG_WARN("ui", "%s: no operation \"%s\" to call", self.Path().c_str(), operation.c_str());
+}
+
 void ToBytes(const Color& c, uint8_t out[4]) {
     for (int k = 0; k < 4; ++k)
         out[k] = static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
@@ -275,6 +296,36 @@ void AppendImage(const UiImage& img, const UiFrame& frame, const Color& tint, Ui
     }
 }
 
+void AppendViewport(const UiViewport& view, const UiFrame& frame, const Color& tint, UiBatch& out) {
+    const Camera* camera = view.camera.Get();
+    if (!camera || !camera->IsActiveAndEnabled() || out.viewports.size() >= kMaxUiViewports) return;
+    const Vec2 a = frame.rectMin, b = frame.rectMax;
+    if (b.x <= a.x || b.y <= a.y) return;
+    const Vec2 corners[4] = {frame.ToScreen(a), frame.ToScreen({b.x, a.y}), frame.ToScreen(b),
+                             frame.ToScreen({a.x, b.y})};
+    UiViewportDraw draw;
+    draw.camera = camera;
+    draw.pixelsMin = glm::min(glm::min(corners[0], corners[1]), glm::min(corners[2], corners[3]));
+    draw.pixelsMax = glm::max(glm::max(corners[0], corners[1]), glm::max(corners[2], corners[3]));
+    if (draw.pixelsMax.x - draw.pixelsMin.x < 1 || draw.pixelsMax.y - draw.pixelsMin.y < 1) return;
+    const uint8_t slot = static_cast<uint8_t>(out.viewports.size());
+    out.viewports.push_back(draw);
+    uint8_t color[4];
+    ToBytes(view.tint * tint, color);
+    const uint32_t first = static_cast<uint32_t>(out.vertices.size());
+    const Vec2 span = draw.pixelsMax - draw.pixelsMin;
+    for (const Vec2& corner : corners) {
+        UiVertex v;
+        v.position = corner;
+        v.uv = (corner - draw.pixelsMin) / span;
+        std::copy_n(color, 4, v.color);
+        v.params[0] = static_cast<uint8_t>(UiDrawMode::Viewport);
+        v.params[2] = slot;
+        out.vertices.push_back(v);
+    }
+    out.indices.insert(out.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+}
+
 struct LineSpan {
     size_t begin, end;  // byte range in the text
     float width;        // em
@@ -416,17 +467,31 @@ bool UiButton::IsPressed() const {
 }
 
 std::string UiButton::CheckContent() const {
-    if (operation.empty()) return "Operation: missing (the public operation the button calls)";
-    const Object* o = target ? target.Get() : &GetObject();
-    for (const auto& c : o->Components()) {
-        if (DeclaresOperation(c->Type(), operation)) return {};
-    }
-    return "Operation: no component on \"" + o->Path() + "\" has an operation \"" + operation + "\"";
+    return CheckOperation(GetObject(), target, operation);
+}
+
+bool UiPressArea::IsPressed() const {
+    return PressedArea().Get() == this;
+}
+
+std::string UiPressArea::CheckContent() const {
+    return CheckOperation(GetObject(), target, operation);
+}
+
+void UiPressArea::Describe(FieldList<UiPressArea>& f) {
+    f.Add("Target", &UiPressArea::target);
+    f.Add("Operation", &UiPressArea::operation);
+}
+
+void UiViewport::Describe(FieldList<UiViewport>& f) {
+    f.Add("Camera", &UiViewport::camera).Required();
+    f.Add("Tint", &UiViewport::tint);
 }
 
 void UiButton::Describe(FieldList<UiButton>& f) {
     f.Add("Target", &UiButton::target);
     f.Add("Operation", &UiButton::operation);
+    f.Add("Argument", &UiButton::argument);
     f.Add("Interactable", &UiButton::interactable);
     f.Add("PressedScale", &UiButton::pressedScale);
     f.Add("PressedTint", &UiButton::pressedTint);
@@ -434,36 +499,47 @@ void UiButton::Describe(FieldList<UiButton>& f) {
 
 void ProcessUiInput(Scene& scene, Input& input) {
     Ref<UiButton>& pressed = PressedButton();
+    Ref<UiPressArea>& area = PressedArea();
     const Vec2 p = input.PointerPosition();
     if (input.PointerDown()) {
         const Object* top = nullptr;
         UiButton* topButton = nullptr;
+        UiPressArea* topArea = nullptr;
         WalkUi(scene, false, [&](const Object& o, const UiFrame& frame) {
             UiButton* b = o.Get<UiButton>();
+            UiPressArea* a = o.Get<UiPressArea>();
             const UiImage* img = o.Get<UiImage>();
             const bool button = b && b->enabled && b->interactable;
+            const bool pressArea = a && a->enabled;
             const bool blocks = img && img->enabled && img->blockPointer;
-            if ((button || blocks) && frame.Contains(p)) {
+            if ((button || pressArea || blocks) && frame.Contains(p)) {
                 top = &o;
                 topButton = button ? b : nullptr;
+                topArea = button ? nullptr : pressArea ? a : nullptr;
             }
         });
         if (top) {
             input.ConsumePointer();
             pressed = Ref<UiButton>(topButton);
+            area = Ref<UiPressArea>(topArea);
+            if (topArea) Call(topArea->GetObject(), topArea->target, topArea->operation, 1);
         }
     }
     if (input.PointerReleased()) {
         UiButton* b = pressed.Get();
         pressed = nullptr;
-        if (b && b->IsActiveAndEnabled() && b->interactable && OwnFrame(b->GetObject()).Contains(p)) {
-            Object* target = b->target ? b->target.Get() : &b->GetObject();
-            if (!target || !CallOperation(*target, b->operation))
-                BG_LOG_WARN("ui", "%s: no operation \"%s\" to call", b->GetObject().Path().c_str(),
-                            b->operation.c_str());
-        }
+        if (b && b->IsActiveAndEnabled() && b->interactable && OwnFrame(b->GetObject()).Contains(p))
+            Call(b->GetObject(), b->target, b->operation, b->argument);
     } else if (!input.PointerHeld()) {
         pressed = nullptr;
+    }
+    // The end of an area's press is always heard, even once the area is hidden, so whatever the press
+    // started (a drag) is never left running.
+    if (input.PointerReleased() || !input.PointerHeld()) {
+        if (UiPressArea* a = area.Get()) {
+            area = nullptr;
+            Call(a->GetObject(), a->target, a->operation, 0);
+        }
     }
 }
 
@@ -542,6 +618,8 @@ void BuildUiBatch(const Scene& scene, UiBatch& out) {
             if (!c->enabled) continue;
             if (&c->Type() == &TypeOf<UiImage>()) {
                 AppendImage(static_cast<const UiImage&>(*c), frame, tint, out);
+            } else if (&c->Type() == &TypeOf<UiViewport>()) {
+                AppendViewport(static_cast<const UiViewport&>(*c), frame, tint, out);
             } else if (&c->Type() == &TypeOf<UiText>()) {
                 const UiText& t = static_cast<const UiText&>(*c);
                 TextStyle style;

@@ -15,6 +15,7 @@
 // object's image before its text. A UI element that has no canvas above it draws with SortOrder 0.
 
 #include "platform/fields.h"
+#include "platform/render.h"
 #include "platform/sprite.h"
 
 #include <cstdint>
@@ -139,6 +140,8 @@ public:
 
     ObjectRef target;
     std::string operation;
+    // Passed to operations that take a whole number or a flag (a tab's number); others ignore it.
+    int argument = 0;
     bool interactable = true;
     float pressedScale = 0.92f;
     Color pressedTint{0.85f, 0.85f, 0.85f, 1};
@@ -146,14 +149,43 @@ public:
     static void Describe(FieldList<UiButton>& f);
 };
 
-// Runs the UI's share of a frame's input, before the scene's frame: a press on a button or a blocking
-// image is consumed (Input::ConsumePointer) so game input ignores it; a release over the pressed button
-// calls its operation.
+// A press area (the drag area over a carousel): calls Operation on Target (or its own object) with true
+// when a press begins on it and with false when that press ends, wherever the pointer is by then. The
+// press is taken from game input like a button's.
+class UiPressArea : public Component {
+public:
+    static constexpr const char* kTypeName = "UiPressArea";
+
+    bool IsPressed() const;
+    std::string CheckContent() const override;
+
+    ObjectRef target;
+    std::string operation;
+
+    static void Describe(FieldList<UiPressArea>& f);
+};
+
+// Shows what Camera sees inside the rectangle, drawn in the UI's order (above what the panel drew before
+// it, below what comes after): how the shop puts its turning 3D models into the panel. The camera's
+// aspect follows the rectangle; its background colour (alpha 0 for none) fills the rectangle first.
+class UiViewport : public Component {
+public:
+    static constexpr const char* kTypeName = "UiViewport";
+
+    Ref<Camera> camera;
+    Color tint{1, 1, 1, 1};
+
+    static void Describe(FieldList<UiViewport>& f);
+};
+
+// Runs the UI's share of a frame's input, before the scene's frame: a press on a button, a press area or
+// a blocking image is consumed (Input::ConsumePointer) so game input ignores it; a release over the
+// pressed button calls its operation; a press area hears both ends of its press.
 void ProcessUiInput(Scene& scene, Input& input);
 
 // ---- Geometry, shared by the GL backend and the tests ----------------------------------------------------
 
-enum class UiDrawMode : uint8_t { Sprite = 0, Text = 1 };
+enum class UiDrawMode : uint8_t { Sprite = 0, Text = 1, Viewport = 2 };
 
 struct UiVertex {
     Vec2 position{0, 0};  // window pixels
@@ -163,14 +195,27 @@ struct UiVertex {
     uint8_t params[4] = {0, 0, 0, 0};         // mode, outline width (distance-field units x 255), 0, 0
 };
 
+// A viewport the batch shows: its quad's vertices carry UiDrawMode::Viewport and the viewport's number in
+// params[2], and sample the picture the renderer draws through `camera` at `pixels` (window pixels, the
+// rectangle's bounds on screen) with uv 0..1 across those bounds.
+struct UiViewportDraw {
+    const Camera* camera = nullptr;
+    Vec2 pixelsMin{0, 0}, pixelsMax{0, 0};
+};
+
 struct UiBatch {
     std::vector<UiVertex> vertices;
     std::vector<uint32_t> indices;
+    std::vector<UiViewportDraw> viewports;
     void Clear() {
         vertices.clear();
         indices.clear();
+        viewports.clear();
     }
 };
+
+// How many viewports one frame's UI draws at most; later ones are left out.
+constexpr size_t kMaxUiViewports = 4;
 
 // Appends the UI of the scene in draw order, laid out for the screen size of the current input.
 void BuildUiBatch(const Scene& scene, UiBatch& out);

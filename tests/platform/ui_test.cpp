@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,8 +16,16 @@ using bg::Vec2;
 struct Counter : bg::Component {
     static constexpr const char* kTypeName = "UiTestCounter";
     int calls = 0;
+    std::vector<int> tabs;
+    std::vector<bool> scrolls;
     void ButtonNext() { ++calls; }
-    static void Describe(bg::FieldList<Counter>& f) { f.Operation("ButtonNext", &Counter::ButtonNext); }
+    void ButtonTabs(int Index) { tabs.push_back(Index); }
+    void AreaScroll(bool Scroll) { scrolls.push_back(Scroll); }
+    static void Describe(bg::FieldList<Counter>& f) {
+        f.Operation("ButtonNext", &Counter::ButtonNext);
+        f.Operation("ButtonTabs", &Counter::ButtonTabs);
+        f.Operation("AreaScroll", &Counter::AreaScroll);
+    }
 };
 
 class UiTest : public ::testing::Test {
@@ -233,6 +242,47 @@ TEST_F(UiTest, TheTopmostElementTakesThePress) {
     Step({{K::Down, {360, 640}}, {K::Up, {360, 640}}});
     EXPECT_TRUE(bg::GameInput().PointerConsumed());
     EXPECT_EQ(overCounter->calls, 1);
+}
+
+TEST_F(UiTest, ButtonsPassTheirArgumentAndPressAreasHearBothEndsOfAPress) {
+    using K = bg::InputEvent::Kind;
+    Object* shop = scene.CreateObject("Shop", canvas);
+    Counter* counter = shop->Add<Counter>();
+    bg::UiRect* tab = Rect(canvas, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {100, 100});
+    auto* button = tab->GetObject().Add<bg::UiButton>();
+    button->target = shop;
+    button->operation = "ButtonTabs";
+    button->argument = 2;
+    // The drag area: the middle of the screen.
+    bg::UiRect* drag = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
+    auto* area = drag->GetObject().Add<bg::UiPressArea>();
+    area->target = shop;
+    area->operation = "AreaScroll";
+    EXPECT_EQ(area->CheckContent(), "");
+
+    Step({{K::Down, {50, 1230}}, {K::Up, {50, 1230}}});
+    EXPECT_EQ(counter->tabs, std::vector<int>{2});
+
+    Step({{K::Down, {360, 640}}});
+    EXPECT_TRUE(bg::GameInput().PointerConsumed());
+    EXPECT_TRUE(area->IsPressed());
+    EXPECT_EQ(counter->scrolls, std::vector<bool>{true});
+    // Dragged far outside the area and released there: the end of the press still arrives, once.
+    Step({{K::Move, {700, 100}}});
+    Step({{K::Up, {700, 100}}});
+    Step({});
+    EXPECT_EQ(counter->scrolls, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(area->IsPressed());
+
+    // Hidden while held: the release is heard all the same.
+    Step({{K::Down, {360, 640}}});
+    drag->GetObject().SetActive(false);
+    Step({{K::Up, {360, 640}}});
+    EXPECT_EQ(counter->scrolls, (std::vector<bool>{true, false, true, false}));
+    // Inactive, it takes no press.
+    Step({{K::Down, {360, 640}}, {K::Up, {360, 640}}});
+    EXPECT_FALSE(bg::GameInput().PointerConsumed());
+    EXPECT_EQ(counter->scrolls.size(), 4u);
 }
 
 TEST_F(UiTest, ButtonsWhoseOperationIsMissingAreContentFaults) {
