@@ -34,9 +34,14 @@
 #include "hub/tree_garden.h"
 #include "hub/tree_misc.h"
 #include "hub/vending_machine.h"
+#include "hub/home.h"
 #include "hub/world.h"
 #include "platform/fields.h"
+#include "ui/credit_label.h"
+#include "ui/home_upgrade.h"
 #include "ui/hud.h"
+#include "ui/items_list.h"
+#include "ui/shop_menu.h"
 #include "ui/fail_screen.h"
 #include "ui/garden_upgrade.h"
 #include "ui/notification.h"
@@ -58,6 +63,7 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrTreeMisc>();
     bg::ComponentRegistry::Register<ScrTrainingArea>();
     bg::ComponentRegistry::Register<ScrVendingMachine>();
+    bg::ComponentRegistry::Register<ScrHome>();
     bg::ComponentRegistry::Register<ScrDungeon>();
     bg::ComponentRegistry::Register<ScrWall>();
     bg::ComponentRegistry::Register<ScrDungeonDoor>();
@@ -91,6 +97,10 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrGardenUpgrade>();
     bg::ComponentRegistry::Register<ScrVendor>();
     bg::ComponentRegistry::Register<ScrPopIn>();
+    bg::ComponentRegistry::Register<ScrHomeUpgrade>();
+    bg::ComponentRegistry::Register<ScrShopMenu>();
+    bg::ComponentRegistry::Register<ScrItemsList>();
+    bg::ComponentRegistry::Register<ScrCreditLabel>();
     bg::ComponentRegistry::Register<ScrDEBUG>();
 }
 
