@@ -484,10 +484,10 @@ def note(key, parent_centre, pos):
 # The shop panel, centred a little below the middle so the HUD's top row stays clear of its title.
 SHOP_PANEL = (660, 1080)
 SHOP_CENTRE = (360, 640 - 40)
-STAGE = (600, 500)
-STAGE_POS = (0, 60)
+STAGE = (600, 560)
+STAGE_POS = (0, 40)
 TAB_Y = 380
-CONTROL_Y = -330
+CONTROL_Y = -400
 
 
 def carousel(name, items, world_y, spacing, scale_max, scale_min, default_rot, spin, camera):
