@@ -36,6 +36,13 @@ namespace app {
 
 namespace {
 
+// Each save carries one credit more than the last and says so only once it is on disk, so the
+// crash-safety harness, which kills the game at random, knows which saves the file may hold.
+void SaveForHarness() {
+    Variable::Credit += 1;
+    if (Game::Save()) std::fprintf(stderr, "save-every: saved credit %d\n", Variable::Credit);
+}
+
 // False with the reason in *error; a folder or a pipe is not a timeline.
 bool ReadText(const std::string& path, std::string* out, std::string* error) {
     std::error_code ec;
@@ -166,6 +173,7 @@ int Run(const Options& options) {
         if (options.autoplay) bot.Frame(scene, input);
         bg::ProcessUiInput(scene, input);
         scene.RunFrame(frontend->FrameSeconds(frameStep));
+        if (options.saveEvery > 0 && frame % options.saveEvery == 0) SaveForHarness();
         audio->Update(bg::GameTime().deltaTime);
         frontend->Present();
     }

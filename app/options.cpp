@@ -30,6 +30,7 @@ const char* Usage() {
            "  --quality Q         full, software, low, or auto (default: auto, or the settings file's\n"
            "                      'quality =' line): auto starts by the GPU and adapts to the frame rate\n"
            "  --debug             show the debug overlay\n"
+           "  --save-every N      (testing) every N frames add one credit and save, logging each save\n"
            "  --log-level L       debug, info, warn, error or off (default info)\n";
 }
 
@@ -51,6 +52,19 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         }
         return v;
     };
+    auto wholeNumber = [&](int& i, const char* name, long least, long* out) -> bool {
+        const char* v = value(i, name);
+        if (!v) return false;
+        long n = 0;
+        const auto [p, ec] = std::from_chars(v, v + std::strlen(v), n);
+        if (ec != std::errc() || *p || n < least) {
+            *error = std::string(name) + ": expected a whole number >= " + std::to_string(least) + ", got \"" + v +
+                     "\"";
+            return false;
+        }
+        *out = n;
+        return true;
+    };
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
@@ -58,15 +72,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         } else if (!std::strcmp(a, "--headless")) {
             o.headless = true;
         } else if (!std::strcmp(a, "--frames")) {
-            const char* v = value(i, a);
-            if (!v) return std::nullopt;
-            long n = 0;
-            const auto [p, ec] = std::from_chars(v, v + std::strlen(v), n);
-            if (ec != std::errc() || *p || n < 0) {
-                *error = std::string("--frames: expected a whole number >= 0, got \"") + v + "\"";
-                return std::nullopt;
-            }
-            o.frames = n;
+            if (!wholeNumber(i, a, 0, &o.frames)) return std::nullopt;
+        } else if (!std::strcmp(a, "--save-every")) {
+            if (!wholeNumber(i, a, 1, &o.saveEvery)) return std::nullopt;
         } else if (!std::strcmp(a, "--fixed-dt")) {
             const char* v = value(i, a);
             if (!v) return std::nullopt;

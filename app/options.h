@@ -23,6 +23,7 @@ struct Options {
     bool stats = false;
     std::optional<std::string> quality;  // a preset name or "auto"
     bool debug = false;
+    long saveEvery = 0;  // 0: never; the crash-safety harness saves in a loop through this
     std::string logLevel = "info";
 };
 
