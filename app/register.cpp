@@ -45,6 +45,7 @@
 #include "ui/fail_screen.h"
 #include "ui/garden_upgrade.h"
 #include "ui/notification.h"
+#include "ui/win_credit_label.h"
 #include "ui/win_screen.h"
 #include "ui/settings_panel.h"
 #include "ui/vendor.h"
@@ -91,6 +92,7 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrNotification>();
     bg::ComponentRegistry::Register<ScrScreenTransition>();
     bg::ComponentRegistry::Register<ScrWinScreen>();
+    bg::ComponentRegistry::Register<ScrWinCreditLabel>();
     bg::ComponentRegistry::Register<ScrFailScreen>();
     bg::ComponentRegistry::Register<ScrHUD>();
     bg::ComponentRegistry::Register<ScrSettingsPanel>();

@@ -122,9 +122,13 @@ TEST_F(EndScreenTest, WinCreditCountsFromTheWalletBeforeTheStage) {
     Variable::CreditCollected = 40;
     bg::Object& screen = Show("WinScreen");
     auto& win = *screen.Get<ScrWinScreen>();
+    const bg::UiText& label = *Child(screen, "Panel/Credit/Label").Get<bg::UiText>();
+    Frame();
     EXPECT_EQ(win.CreditText->text, "+40");
+    EXPECT_EQ(label.text, "COINS");  // the stage's find, before the wallet counts
     win.StateIndex = ScrWinScreen::State::SetCredit;
     Frame();
+    EXPECT_EQ(label.text, "WALLET");
     const int first = std::stoi(win.CreditText->text);
     EXPECT_GT(first, 260);
     EXPECT_LT(first, 300);
