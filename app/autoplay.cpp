@@ -51,7 +51,6 @@ struct Autoplay::Grid {
     int w = 0, h = 0;
     std::vector<uint8_t> kind;
     std::vector<float> danger;  // earliest second a blast covers the cell; 0 burning now
-    std::vector<uint8_t> enemyNear;
     bool passThrough = false;
 
     bool In(Cell c) const { return c.x >= 0 && c.y >= 0 && c.x < w && c.y < h; }
@@ -274,7 +273,6 @@ void Autoplay::Dungeon(bg::Scene& scene, bg::Input& input) {
     g.passThrough = Variable::PassThrough;
     g.kind.assign(static_cast<size_t>(g.w * g.h), Grid::Free);
     g.danger.assign(g.kind.size(), kNever);
-    g.enemyNear.assign(g.kind.size(), 0);
     std::vector<bg::Object*> found;
     const std::pair<std::string_view, Grid::Kind> kinds[] = {
         {Tag::Solid, Grid::Solid}, {Tag::Water, Grid::Water}, {Tag::Soft, Grid::Soft}};
@@ -348,26 +346,51 @@ void Autoplay::Dungeon(bg::Scene& scene, bg::Input& input) {
         }
     }
 
+    // When each cell can next hold an enemy: its walk along the corridors at its own speed. Ghosts pass
+    // through crates; the others go round.
     std::vector<ScrEnemy*> enemies;
     scene.FindComponents(enemies);
     std::vector<Cell> enemyCells;
     for (ScrEnemy* e : enemies) {
-        if (e->StateIndex == ScrEnemy::State::Dead) continue;
         const Cell c = Grid::Of(Ground(e->GetTransform().Position()));
-        enemyCells.push_back(c);
-        const int around = e->Boss ? 2 : 1;
-        for (int dx = -around; dx <= around; ++dx) {
-            for (int dy = -around; dy <= around; ++dy) {
-                if (std::abs(dx) + std::abs(dy) > around) continue;
-                const Cell n{c.x + dx, c.y + dy};
-                if (g.In(n)) g.enemyNear[g.I(n)] = 1;
+        if (e->StateIndex != ScrEnemy::State::Dead && g.In(c)) enemyCells.push_back(c);
+    }
+    // An enemy touching a bomb turns back: a bomb's cell stops the walk of every enemy not already on it.
+    auto enemyTimes = [&](const std::vector<Fuse>& blocking) {
+        std::vector<float> at(g.kind.size(), kNever);
+        for (ScrEnemy* e : enemies) {
+            if (e->StateIndex == ScrEnemy::State::Dead) continue;
+            const Cell start = Grid::Of(Ground(e->GetTransform().Position()));
+            if (!g.In(start)) continue;
+            const float perCell = Variable::CellSize / std::max(e->MoveSpeed, 0.3f);
+            // Its body reaches past its cell: the boss's more so.
+            const float bodyCells = e->Boss ? 1.4f : 0.7f;
+            std::vector<int> steps(g.kind.size(), -1);
+            std::vector<uint8_t> stops(g.kind.size(), 0);
+            for (const Fuse& f : blocking)
+                if (f.cell != start) stops[g.I(f.cell)] = 1;
+            std::deque<Cell> open{start};
+            steps[g.I(start)] = 0;
+            while (!open.empty()) {
+                const Cell c = open.front();
+                open.pop_front();
+                const float t = std::max(0.0f, (static_cast<float>(steps[g.I(c)]) - bodyCells) * perCell);
+                at[g.I(c)] = std::min(at[g.I(c)], t);
+                // It reaches a bomb's cell (and whoever stands on it) before it turns.
+                if (stops[g.I(c)]) continue;
+                for (int d = 0; d < 4; ++d) {
+                    const Cell n{c.x + kDx[d], c.y + kDy[d]};
+                    if (!g.In(n) || steps[g.I(n)] >= 0) continue;
+                    const uint8_t k = g.kind[g.I(n)];
+                    if (k == Grid::Solid || k == Grid::Water || (k == Grid::Soft && !e->PassThrough)) continue;
+                    steps[g.I(n)] = steps[g.I(c)] + 1;
+                    open.push_back(n);
+                }
             }
         }
-        // The cell it walks into next.
-        const Cell ahead{c.x + static_cast<int>(bg::RoundHalfEven(e->Direction.x)) * 2,
-                         c.y + static_cast<int>(bg::RoundHalfEven(e->Direction.z)) * 2};
-        if (g.In(ahead) && g.Walkable(ahead)) g.enemyNear[g.I(ahead)] = 1;
-    }
+        return at;
+    };
+    const std::vector<float> enemyAt = enemyTimes(fuses);
 
     const bg::Vec2 p = Ground(playerObject->GetTransform().Position());
     const Cell here = Grid::Of(p);
@@ -375,87 +398,57 @@ void Autoplay::Dungeon(bg::Scene& scene, bg::Input& input) {
         Release(input);
         return;
     }
-    lastDanger_ = g.danger[g.I(here)] < kBlastSeconds ? "blast" : g.enemyNear[g.I(here)] ? "enemy" : "";
-
-    // Breadth-first search from here; `ok(cell, step)` says whether the walk may be in that cell at that
-    // step, `goal(cell)` ends it. Returns the path, here first, or empty.
-    auto search = [&](auto&& ok, auto&& goal, const std::vector<float>& danger) {
-        (void)danger;
-        std::vector<int> from(g.kind.size(), -2);
-        std::vector<int> steps(g.kind.size(), 0);
-        std::deque<Cell> open{here};
-        from[g.I(here)] = -1;
-        while (!open.empty()) {
-            const Cell c = open.front();
-            open.pop_front();
-            if (goal(c)) {
-                std::vector<Cell> path;
-                for (int i = static_cast<int>(g.I(c)); i >= 0; i = from[static_cast<size_t>(i)])
-                    path.push_back({i % g.w, i / g.w});
-                std::reverse(path.begin(), path.end());
-                return path;
-            }
-            for (int d = 0; d < 4; ++d) {
-                const Cell n{c.x + kDx[d], c.y + kDy[d]};
-                if (!g.Walkable(n) || from[g.I(n)] != -2) continue;
-                const int s = steps[g.I(c)] + 1;
-                if (!ok(n, s)) continue;
-                from[g.I(n)] = static_cast<int>(g.I(c));
-                steps[g.I(n)] = s;
-                open.push_back(n);
-            }
+    {
+        bool wet = false;
+        for (int d = 0; d < 4; ++d) {
+            const Cell n{here.x + kDx[d], here.y + kDy[d]};
+            wet = wet || (g.In(n) && g.kind[g.I(n)] == Grid::Water);
         }
-        return std::vector<Cell>{};
+        lastDanger_ = g.danger[g.I(here)] < kBlastSeconds && !Variable::FireSuit ? "blast"
+                      : enemyAt[g.I(here)] < 0.8f                               ? "enemy"
+                      : wet                                                     ? "water"
+                                                                                : "";
+    }
+
+    // Seconds until the walk reaches the cell `step` cells on, `start` seconds from now.
+    auto arrival = [](float start, int step) {
+        return start + kStartSeconds + kCellSeconds * static_cast<float>(step);
     };
-    // May the walk pass this cell at this step without burning: it must be through before the blast
-    // or arrive after it.
-    auto timely = [&](const std::vector<float>& danger, float start) {
+    // May the walk pass this cell at this step: through before a blast or in after it, and well ahead
+    // of any enemy.
+    auto timely = [&](const std::vector<float>& danger, const std::vector<float>& foes, float start) {
         return [&, start](Cell c, int step) {
-            if (g.enemyNear[g.I(c)]) return false;
+            const float arrive = arrival(start, step);
+            if (foes[g.I(c)] < arrive + 0.3f) return false;
             const float t = danger[g.I(c)];
             if (t >= kRemote) return true;
-            const float arrive = start + kStartSeconds + kCellSeconds * static_cast<float>(step);
             return t > arrive + kCellSeconds + 0.35f || t + kBlastSeconds < arrive - kCellSeconds;
         };
     };
-    auto safeIn = [&](const std::vector<float>& danger) {
-        return [&](Cell c) { return danger[g.I(c)] == kNever && !g.enemyNear[g.I(c)]; };
-    };
-
-    // Steps from the nearest enemy along the corridors it can walk.
-    std::vector<int> enemySteps(g.kind.size(), 99);
-    {
-        std::deque<Cell> open;
-        for (const Cell& e : enemyCells)
-            if (g.In(e)) {
-                enemySteps[g.I(e)] = 0;
-                open.push_back(e);
-            }
-        while (!open.empty()) {
-            const Cell c = open.front();
-            open.pop_front();
-            for (int d = 0; d < 4; ++d) {
-                const Cell n{c.x + kDx[d], c.y + kDy[d]};
-                if (!g.In(n) || g.kind[g.I(n)] == Grid::Solid || g.kind[g.I(n)] == Grid::Water) continue;
-                if (enemySteps[g.I(n)] <= enemySteps[g.I(c)] + 1) continue;
-                enemySteps[g.I(n)] = enemySteps[g.I(c)] + 1;
-                if (g.kind[g.I(n)] == Grid::Free) open.push_back(n);
-            }
-        }
-    }
-    auto enemyDistance = [&](Cell c) { return enemySteps[g.I(c)]; };
     // Ways on from a cell: a dead end is where an enemy corners the player.
     auto exits = [&](Cell c) {
         int n = 0;
         for (int d = 0; d < 4; ++d) n += g.Walkable({c.x + kDx[d], c.y + kDy[d]}) ? 1 : 0;
         return n;
     };
-    // The reachable cell with the best score (above -1e9), by the same search.
-    auto best = [&](auto&& ok, auto&& score) {
-        std::vector<int> from(g.kind.size(), -2);
+    // A place to wait: out of every blast to come, long before an enemy can get there, not a dead end.
+    auto refuge = [&](const std::vector<float>& danger, const std::vector<float>& foes, float start) {
+        return [&, start](Cell c, int steps) {
+            if (danger[g.I(c)] != kNever) return -1e9f;
+            const float spare = foes[g.I(c)] - arrival(start, steps);
+            if (spare < 1.0f) return -1e9f;
+            const int ways = exits(c);
+            return 2.0f * std::min(spare, 4.0f) - 0.5f * static_cast<float>(steps) +
+                   (ways >= 3 ? 2.0f : ways == 2 ? 0.5f : -4.0f);
+        };
+    };
+    // Breadth-first search from `from` over walkable cells the walk may be in (`ok(cell, step)`); the
+    // path (from first) to the reached cell of the best score above -1e9, or empty.
+    auto best = [&](Cell from, auto&& ok, auto&& score) {
+        std::vector<int> back(g.kind.size(), -2);
         std::vector<int> steps(g.kind.size(), 0);
-        std::deque<Cell> open{here};
-        from[g.I(here)] = -1;
+        std::deque<Cell> open{from};
+        back[g.I(from)] = -1;
         float top = -1e9f;
         int chosen = -1;
         while (!open.empty()) {
@@ -468,86 +461,74 @@ void Autoplay::Dungeon(bg::Scene& scene, bg::Input& input) {
             }
             for (int d = 0; d < 4; ++d) {
                 const Cell n{c.x + kDx[d], c.y + kDy[d]};
-                if (!g.Walkable(n) || from[g.I(n)] != -2) continue;
+                if (!g.Walkable(n) || back[g.I(n)] != -2) continue;
                 const int st = steps[g.I(c)] + 1;
                 if (!ok(n, st)) continue;
-                from[g.I(n)] = static_cast<int>(g.I(c));
+                back[g.I(n)] = static_cast<int>(g.I(c));
                 steps[g.I(n)] = st;
                 open.push_back(n);
             }
         }
         std::vector<Cell> path;
-        for (int i = chosen; i >= 0; i = from[static_cast<size_t>(i)]) path.push_back({i % g.w, i / g.w});
+        for (int i = chosen; i >= 0; i = back[static_cast<size_t>(i)]) path.push_back({i % g.w, i / g.w});
         std::reverse(path.begin(), path.end());
         return path;
     };
-    // Out of every blast to come, as far from the enemies as a short walk allows.
-    auto refuge = [&](Cell c, int steps) {
-        if (g.danger[g.I(c)] != kNever || g.enemyNear[g.I(c)]) return -1e9f;
-        return 3.0f * static_cast<float>(std::min(enemyDistance(c), 6)) - static_cast<float>(steps) +
-               (exits(c) >= 2 ? 2.0f : 0.0f);
+    // The nearest reachable cell where `goal` holds.
+    auto nearest = [&](auto&& ok, auto&& goal) {
+        return best(here, ok, [&](Cell c, int steps) { return goal(c) ? -static_cast<float>(steps) : -1e9f; });
     };
-
-    const bool burning = g.danger[g.I(here)] < kRemote && !Variable::FireSuit;
-    const bool threatened = burning || g.enemyNear[g.I(here)];
-    std::vector<Cell> path;
-    bool stopAtEnd = true;
-    bool tapOnArrival = false;
-    // An enemy in this cell's cross and a way out: a bomb both kills it and turns it back.
-    auto enemyInLine = [&](Cell c) {
-        for (const Cell& x : g.Cross(c, reach))
-            for (const Cell& e : enemyCells)
-                if (e == x && x != c) return true;
-        return false;
-    };
+    // A bomb laid at c now: is there a timely way from c to a refuge?
     auto escapes = [&](Cell c) {
         std::vector<float> danger(g.kind.size(), kNever);
         std::vector<Fuse> with = fuses;
         with.push_back({c, 3.0f});
         burn(with, danger);
         for (size_t i = 0; i < danger.size(); ++i) danger[i] = std::min(danger[i], g.danger[i]);
-        std::vector<int> seen(g.kind.size(), 0);
-        std::deque<std::pair<Cell, int>> open{{c, 0}};
-        seen[g.I(c)] = 1;
-        auto ok = timely(danger, kPlantSeconds);
-        while (!open.empty()) {
-            const auto [x, st] = open.front();
-            open.pop_front();
-            if (danger[g.I(x)] == kNever && !g.enemyNear[g.I(x)]) return true;
-            for (int d = 0; d < 4; ++d) {
-                const Cell n{x.x + kDx[d], x.y + kDy[d]};
-                if (!g.Walkable(n) || seen[g.I(n)] || !ok(n, st + 1)) continue;
-                seen[g.I(n)] = 1;
-                open.push_back({n, st + 1});
-            }
-        }
+        const std::vector<float> foes = enemyTimes(with);
+        return !best(c, timely(danger, foes, kPlantSeconds), refuge(danger, foes, kPlantSeconds)).empty();
+    };
+    // An enemy in the cross, or further along one of its open lines: a bomb there kills it or stops it.
+    auto enemyInLine = [&](Cell c, int beyond) {
+        for (const Cell& x : g.Cross(c, reach + beyond))
+            for (const Cell& e : enemyCells)
+                if (e == x) return true;
         return false;
     };
+    const bg::Vec2 tapPoint(input.screenSize.x * 0.5f, input.screenSize.x * 0.4f);
+
+    const bool burning = g.danger[g.I(here)] < kRemote && !Variable::FireSuit;
+    const bool threatened = burning || enemyAt[g.I(here)] < 1.2f;
     const bool canBomb = !remoteWaiting && static_cast<int>(bombs.size()) <= Variable::ExtraBomb;
-    if (canBomb && !burning && player->Speed < 0.3f && enemyInLine(here) && enemyDistance(here) <= reach + 1 &&
+    std::vector<Cell> path;
+    bool stopAtEnd = true;
+    bool tapOnArrival = false;
+    // An enemy in this cell's cross and a way out: the bomb kills it or at least turns it back.
+    if (canBomb && !burning && g.kind[g.I(here)] == Grid::Free && player->Speed < 0.3f && enemyInLine(here, 0) &&
         escapes(here)) {
-        Tap(input, bg::Vec2(input.screenSize.x * 0.5f, input.screenSize.x * 0.4f));
+        Tap(input, tapPoint);
         return;
     }
     if (threatened) {
-        path = best(timely(g.danger, 0), refuge);
-        if (path.size() <= 1 && !(g.danger[g.I(here)] == kNever && !g.enemyNear[g.I(here)])) {
-            // No timely way out: the cell that keeps furthest from the enemies and off the fire now.
-            path = best([&](Cell c, int) { return g.danger[g.I(c)] > 0.2f && enemyDistance(c) > 0; },
-                        [&](Cell c, int steps) {
-                            return 3.0f * static_cast<float>(std::min(enemyDistance(c), 5)) -
-                                   static_cast<float>(steps) + (g.danger[g.I(c)] == kNever ? 5.0f : 0.0f);
-                        });
+        path = best(here, timely(g.danger, enemyAt, 0), refuge(g.danger, enemyAt, 0));
+        if (path.empty()) {
+            // No timely way out: keep off the fire now and as far from the enemies as the walk allows.
+            path = best(
+                here, [&](Cell c, int) { return g.danger[g.I(c)] > 0.3f && enemyAt[g.I(c)] > 0; },
+                [&](Cell c, int steps) {
+                    return std::min(enemyAt[g.I(c)], 4.0f) - 0.1f * static_cast<float>(steps) +
+                           (g.danger[g.I(c)] == kNever ? 2.0f : 0.0f);
+                });
         }
-        goal_ = {-1, -1};
     } else if (remoteWaiting) {
         // Out of every waiting bomb's cross and stopped: set them off.
         if (g.danger[g.I(here)] == kNever && player->Speed < 0.05f) {
-            Tap(input, bg::Vec2(input.screenSize.x * 0.5f, input.screenSize.x * 0.4f));
+            Tap(input, tapPoint);
             return;
         }
-        path = search([](Cell, int) { return true; }, safeIn(g.danger), g.danger);
+        path = best(here, timely(g.danger, enemyAt, 0), refuge(g.danger, enemyAt, 0));
     } else {
+        auto walk = timely(g.danger, enemyAt, 0);
         // Where a walk ends: the open door or the cage, a pickup, or a cell to bomb from.
         std::vector<Cell> targets;
         std::vector<ScrDungeonDoor*> doors;
@@ -558,10 +539,9 @@ void Autoplay::Dungeon(bg::Scene& scene, bg::Input& input) {
         std::vector<ScrPrizeCage*> cages;
         scene.FindComponents(cages);
         for (ScrPrizeCage* c : cages) targets.push_back(Grid::Of(Ground(c->GetTransform().Position())));
-        auto walk = [&](Cell c, int) { return !g.enemyNear[g.I(c)] && g.danger[g.I(c)] >= kRemote; };
+        auto isTarget = [&](Cell c) { return std::find(targets.begin(), targets.end(), c) != targets.end(); };
         if (!targets.empty()) {
-            path = search(walk, [&](Cell c) { return std::find(targets.begin(), targets.end(), c) != targets.end(); },
-                          g.danger);
+            path = nearest(walk, isTarget);
             stopAtEnd = false;
         }
         if (path.empty()) {
@@ -577,32 +557,47 @@ void Autoplay::Dungeon(bg::Scene& scene, bg::Input& input) {
                 if (c->StateIndex == ScrCredit::State::Idle)
                     targets.push_back(Grid::Of(Ground(c->GetTransform().Position())));
             if (!targets.empty()) {
-                path = search(walk,
-                              [&](Cell c) { return std::find(targets.begin(), targets.end(), c) != targets.end(); },
-                              g.danger);
+                path = nearest(walk, isTarget);
                 stopAtEnd = false;
                 if (path.size() == 1) path.clear();  // already here: it is being picked up
             }
         }
-        if (path.empty() && bombs.empty() && explosions.empty() && canBomb) {
+        if (path.empty() && canBomb && bombs.empty() && explosions.empty()) {
             // The nearest cell where a bomb breaks a wall or catches an enemy, with a way out in time.
             auto worth = [&](Cell c) {
-                int value = 0;
-                for (const Cell& x : g.Cross(c, reach)) {
-                    if (g.kind[g.I(x)] == Grid::Soft) value += 1;
-                    for (const Cell& e : enemyCells)
-                        if (e == x) value += 2;
-                }
-                return value;
+                for (const Cell& x : g.Cross(c, reach))
+                    if (g.kind[g.I(x)] == Grid::Soft) return true;
+                return enemyInLine(c, 3);
             };
-            path = search(walk, [&](Cell c) { return worth(c) > 0 && escapes(c); }, g.danger);
+            // The marker refuses a cell with a crate in it (a pass-through player may stand in one).
+            path = nearest(walk, [&](Cell c) { return g.kind[g.I(c)] == Grid::Free && worth(c) && escapes(c); });
             tapOnArrival = !path.empty();
+            if (!tapOnArrival && !enemyCells.empty()) {
+                // Nothing to break from here: close in on the nearest enemy, keeping the walk timely.
+                path = best(here, walk, [&](Cell c, int steps) {
+                    const float t = enemyAt[g.I(c)];
+                    return t < 1.5f ? -1e9f : -t - 0.2f * static_cast<float>(steps);
+                });
+            }
         }
     }
-
-    if (path.empty() && !threatened && enemyDistance(here) <= 4) {
-        // Nothing to do but wait: wait away from the enemies.
-        path = best(timely(g.danger, 0), refuge);
+    if (path.empty() && !threatened && enemyAt[g.I(here)] < 3.0f) {
+        // Nothing to do but wait: wait well away from the enemies.
+        path = best(here, timely(g.danger, enemyAt, 0), refuge(g.danger, enemyAt, 0));
+    }
+    if (frames_ % 200 == 0 && bg::GetLogLevel() == bg::LogLevel::Debug) {
+        for (int y = g.h - 1; y >= 0; --y) {
+            std::string row;
+            for (int x = 0; x < g.w; ++x) {
+                const Cell c{x, y};
+                char ch = ".#+~"[g.kind[g.I(c)]];
+                if (std::find(enemyCells.begin(), enemyCells.end(), c) != enemyCells.end()) ch = 'E';
+                if (c == here) ch = 'P';
+                if (g.danger[g.I(c)] < kRemote && ch == '.') ch = '*';
+                row += ch;
+            }
+            BG_LOG_DEBUG("autoplay", "%2d %s", y, row.c_str());
+        }
     }
     if (frames_ % 10 == 0) {
         std::string trace;
@@ -629,7 +624,7 @@ void Autoplay::Dungeon(bg::Scene& scene, bg::Input& input) {
     if (path.size() == 1) {
         const bg::Vec2 to = Grid::Centre(path[0]) - p;
         if (tapOnArrival && glm::length(to) < 0.3f && speed < 0.05f) {
-            Tap(input, bg::Vec2(input.screenSize.x * 0.5f, input.screenSize.x * 0.4f));
+            Tap(input, tapPoint);
             return;
         }
         if (glm::length(to) < 0.1f || glide(speed + pl.Acceleration) >= glm::length(to) - 0.02f) {

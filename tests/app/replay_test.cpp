@@ -36,3 +36,17 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameStateAndScene) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bot, from a fresh save: out of the hub, through the eight stages of world 1 and its boss, home again
+// and down into world 2.
+TEST(AutoplayTest, ClearsWorldOneFromAFreshSave) {
+    const fs::path dir = game_run::TestFolder("bg_autoplay");
+    const json state = game_run::Play(dir, 22000, "--autoplay");
+    EXPECT_GE(state["DungeonLevel"], 8);
+    EXPECT_GE(state["World"], 2);
+    fs::remove_all(dir);
+}
+
+}  // namespace
