@@ -147,9 +147,10 @@ void ScrEnemy::ChaseState() {
     const bg::Vec3 eye = EyePosition();
     const uint32_t mask = SightMask();
     bg::Physics& physics = bg::Physics::Current();
+    const bg::TagId player = bg::TagTable::Find(Tag::Player);
     for (const bg::Vec3& axis : kAxes) {
         bg::RaycastHit hit;
-        if (physics.Raycast(eye, axis, ChaseDistance, mask, &hit) && hit.object->CompareTag(Tag::Player)) {
+        if (physics.RaycastTagged(eye, axis, ChaseDistance, mask, player, &hit)) {
             TargetPosition = hit.object->GetTransform().Position();
             Direction = axis;
             StateIndex = State::Chase;

@@ -6,9 +6,20 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+
+// Box2D times the phases of every world step for a profile the game never reads, and on Linux each of
+// its timer calls is a gettimeofday: about 7 % of a busy headless frame. Debian's Box2D is a shared library
+// whose own calls to its timer go through the dynamic linker, so these definitions in the program take
+// them over and the timer costs nothing (tests/platform/physics_test.cpp checks that they do).
+#ifdef BLASTGRID_QUIET_BOX2D_TIMERS
+b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0.0f; }
+#endif
 
 namespace bg {
 
@@ -203,6 +214,10 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<Overlap> overlaps;  // in the order they began
     std::unordered_set<PairKey, PairKeyHash> reported;
     uint32_t stamp = 0;
+    // RaycastTagged's colliders of one tag, valid for the Sync stamp they were gathered at.
+    std::vector<FixtureRec*> tagged;
+    uint32_t taggedStamp = 0;
+    TagId taggedTag = -1;
     bool inStep = false;
 
     Impl() {
@@ -428,6 +443,14 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
     return (impl_->collide[a] >> b) & 1u;
 }
 
+bool PhysicsWorld::QuietTimers() {
+    const b2Timer timer;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    return timer.GetMilliseconds() == 0.0f;
+}
+
 int PhysicsWorld::BodyCount() const {
     int n = 0;
     for (const auto& b : impl_->bodies)
@@ -628,50 +651,132 @@ void PhysicsWorld::ReportTriggers(const std::function<void(Object& self, Object&
     }
 }
 
-bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
-                           RaycastHit* hit, QueryTriggers triggers) {
-    if (dirty_) Sync();
+namespace {
+
+// A ray in the ground plane as the queries cast it, or none when it could hit nothing.
+struct Ray {
+    b2Vec2 p1, p2;
+    Vec2 dir;
+    float reach = 0;
+};
+
+bool MakeRay(const Vec3& origin, const Vec3& direction, float maxDistance, Ray* ray) {
     Vec2 dir(direction.x, direction.z);
     const float len = glm::length(dir);
     // Box2D asserts on a zero-length or non-finite segment; such a ray hits nothing, whoever cast it.
     if (!(len > 1e-6f) || !std::isfinite(len) || !(maxDistance > 0) || !std::isfinite(origin.x) ||
         !std::isfinite(origin.z))
         return false;
-    dir /= len;
-    const float reach = std::min(maxDistance, kLongestRay);
-
-    struct Callback final : b2RayCastCallback {
-        uint32_t mask = 0;
-        bool withTriggers = false;
-        FixtureRec* best = nullptr;
-        float fraction = 1;
-        float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float frac) override {
-            FixtureRec* r = RecOf(f);
-            Collider* c = r->collider.Get();
-            if (!Live(c)) return -1;
-            const int layer = c->GetObject().layer;
-            if (layer < 0 || layer >= 32 || !((mask >> layer) & 1u)) return -1;
-            if (r->built.trigger && !withTriggers) return -1;
-            best = r;
-            fraction = frac;
-            return frac;  // clips the ray: later reports are closer
-        }
-    } cb;
-    cb.mask = layerMask;
-    cb.withTriggers = triggers == QueryTriggers::Include;
-    const b2Vec2 p1(origin.x, origin.z);
-    const b2Vec2 p2(origin.x + dir.x * reach, origin.z + dir.y * reach);
-    impl_->world.RayCast(&cb, p1, p2);
-    if (!cb.best) return false;
-    if (hit) {
-        Object& o = cb.best->collider->GetObject();
-        hit->object = &o;
-        hit->tag = o.tag;
-        hit->distance = cb.fraction * reach;
-        hit->transform = &o.GetTransform();
-        hit->point = Vec3(origin.x + dir.x * hit->distance, origin.y, origin.z + dir.y * hit->distance);
-    }
+    ray->dir = dir / len;
+    ray->reach = std::min(maxDistance, kLongestRay);
+    ray->p1 = b2Vec2(origin.x, origin.z);
+    ray->p2 = b2Vec2(origin.x + ray->dir.x * ray->reach, origin.z + ray->dir.y * ray->reach);
     return true;
+}
+
+// Whether a query takes this collider at all: live, on the mask, and a trigger only when asked.
+bool Queried(const FixtureRec& r, uint32_t mask, bool withTriggers) {
+    const Collider* c = r.collider.Get();
+    if (!Live(c)) return false;
+    const int layer = c->GetObject().layer;
+    if (layer < 0 || layer >= 32 || !((mask >> layer) & 1u)) return false;
+    return !r.built.trigger || withTriggers;
+}
+
+// The nearest queried collider along the ray up to maxFraction of it. This is b2World::RayCast with the
+// search bounded from the start; the fractions it finds are the same, since Box2D measures every one
+// against the whole segment.
+struct NearestHit {
+    FixtureRec* best = nullptr;
+    float fraction = 1;
+
+    void Cast(const b2World& world, const Ray& ray, float maxFraction, uint32_t mask, bool withTriggers) {
+        struct Wrapper {
+            const b2BroadPhase* broadPhase;
+            NearestHit* out;
+            uint32_t mask;
+            bool withTriggers;
+            float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+                const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+                b2RayCastOutput output;
+                if (!proxy->fixture->RayCast(&output, input, proxy->childIndex)) return input.maxFraction;
+                FixtureRec* r = RecOf(proxy->fixture);
+                if (!Queried(*r, mask, withTriggers)) return -1;
+                out->best = r;
+                out->fraction = output.fraction;
+                return output.fraction;  // clips the ray: later reports are closer
+            }
+        };
+        const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
+        Wrapper wrapper{&broadPhase, this, mask, withTriggers};
+        b2RayCastInput input;
+        input.p1 = ray.p1;
+        input.p2 = ray.p2;
+        input.maxFraction = maxFraction;
+        broadPhase.RayCast(&wrapper, input);
+    }
+    bool Fill(const Vec3& origin, const Ray& ray, RaycastHit* hit) const {
+        if (!best) return false;
+        if (hit) {
+            Object& o = best->collider->GetObject();
+            hit->object = &o;
+            hit->tag = o.tag;
+            hit->distance = fraction * ray.reach;
+            hit->transform = &o.GetTransform();
+            hit->point = Vec3(origin.x + ray.dir.x * hit->distance, origin.y, origin.z + ray.dir.y * hit->distance);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                           RaycastHit* hit, QueryTriggers triggers) {
+    if (dirty_) Sync();
+    Ray ray;
+    if (!MakeRay(origin, direction, maxDistance, &ray)) return false;
+    NearestHit nearest;
+    nearest.Cast(impl_->world, ray, 1.0f, layerMask, triggers == QueryTriggers::Include);
+    return nearest.Fill(origin, ray, hit);
+}
+
+bool PhysicsWorld::RaycastTagged(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                 uint32_t layerMask, TagId tag, RaycastHit* hit, QueryTriggers triggers) {
+    if (dirty_) Sync();
+    Ray ray;
+    if (!MakeRay(origin, direction, maxDistance, &ray)) return false;
+    Impl& w = *impl_;
+    // The colliders of objects with the tag, gathered once per set of bodies: records only change in Sync,
+    // and the game gives an object its tag when it creates it.
+    if (w.taggedStamp != w.stamp || w.taggedTag != tag) {
+        w.tagged.clear();
+        for (auto& b : w.bodies)
+            for (auto& f : b->fixtures)
+                if (f->fixture && f->collider.Get() && f->collider->GetObject().tag == tag)
+                    w.tagged.push_back(f.get());
+        w.taggedStamp = w.stamp;
+        w.taggedTag = tag;
+    }
+    const bool withTriggers = triggers == QueryTriggers::Include;
+    float nearest = -1;
+    b2RayCastInput input;
+    input.p1 = ray.p1;
+    input.p2 = ray.p2;
+    input.maxFraction = 1.0f;
+    for (const FixtureRec* f : w.tagged) {
+        if (!Queried(*f, layerMask, withTriggers) || f->collider->GetObject().tag != tag) continue;
+        b2RayCastOutput output;
+        if (f->fixture->RayCast(&output, input, 0) && (nearest < 0 || output.fraction < nearest))
+            nearest = output.fraction;
+    }
+    if (nearest < 0) return false;
+    // Whatever the ray meets first lies no farther than that collider; a little slack keeps the collider
+    // itself in reach of Box2D's own comparison of fractions.
+    NearestHit first;
+    first.Cast(w.world, ray, std::min(1.0f, nearest * 1.0001f + 1e-6f), layerMask, withTriggers);
+    if (!first.best || first.best->collider->GetObject().tag != tag) return false;
+    return first.Fill(origin, ray, hit);
 }
 
 namespace {

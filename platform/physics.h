@@ -184,6 +184,18 @@ public:
     // the origin is not hit. False, with *hit untouched, when nothing on layerMask lies along the ray.
     virtual bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
                          RaycastHit* hit, QueryTriggers triggers = QueryTriggers::Ignore) = 0;
+    // Raycast, answering only when the first collider along the ray is on an object tagged `tag`: then true
+    // with *hit exactly as Raycast fills it, else false with *hit untouched. The same answers as Raycast and
+    // a test of the hit's tag, found faster when such objects are few (a line of sight to the player):
+    // the ray is tried against their colliders first and the world searched only as far as the nearest.
+    // An object's tag is taken as fixed while its colliders are in the world, as the game keeps it.
+    virtual bool RaycastTagged(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                               TagId tag, RaycastHit* hit, QueryTriggers triggers = QueryTriggers::Ignore) {
+        RaycastHit first;
+        if (!Raycast(origin, direction, maxDistance, layerMask, &first, triggers) || first.tag != tag) return false;
+        if (hit) *hit = first;
+        return true;
+    }
     // Objects with a collider on layerMask that overlaps the circle (or the box, turned to the heading in
     // degrees), each once, appended to out; returns how many were appended.
     virtual int OverlapCircle(const Vec3& center, float radius, uint32_t layerMask, std::vector<Object*>& out,
@@ -214,11 +226,17 @@ public:
 
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
                  RaycastHit* hit, QueryTriggers triggers = QueryTriggers::Ignore) override;
+    bool RaycastTagged(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask, TagId tag,
+                       RaycastHit* hit, QueryTriggers triggers = QueryTriggers::Ignore) override;
     int OverlapCircle(const Vec3& center, float radius, uint32_t layerMask, std::vector<Object*>& out,
                       QueryTriggers triggers = QueryTriggers::Ignore) override;
     int OverlapBox(const Vec3& center, const Vec3& halfExtents, float headingDegrees, uint32_t layerMask,
                    std::vector<Object*>& out, QueryTriggers triggers = QueryTriggers::Ignore) override;
     void ColliderJoined() override { dirty_ = true; }
+
+    // Whether Box2D's profiling timer is the silent stand-in of physics.cpp; false in a build that could not
+    // take it over, whose every world step then pays for a handful of clock reads.
+    static bool QuietTimers();
 
     // Bodies and trigger overlaps in the world now (tests, benchmarks, the debug overlay).
     int BodyCount() const;

@@ -1,15 +1,19 @@
 #include "actors/enemy.h"
+#include "actors/player.h"
 #include "app/game_content.h"
 #include "app/register.h"
 #include "core/vocabulary.h"
+#include "dungeon/dungeon.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
+#include "platform/random.h"
 #include "platform/render.h"
 #include "platform/time.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -149,6 +153,86 @@ TEST_F(EnemyContentTest, AShippedBlastKillsEachKindAndTheBossLeavesTheCage) {
         Object* cage = scene.FindWithTag(Tag::PrizeCage);
         EXPECT_EQ(cage != nullptr, std::string_view(kind) == "Boss");
     }
+}
+
+// Enemies look for the player with a tagged ray, which first tries the player's own colliders. Over a
+// recorded stretch of play on the largest shipped stage (twenty enemies of every kind walking, the player
+// jumping between cells, so its body is sometimes a step behind its transform), every sight ray and a
+// spray of rays in other directions, masks and trigger settings give the same answer both ways, to the bit.
+TEST_F(EnemyContentTest, TaggedSightRaysAnswerExactlyAsPlainRaysOverARecordedStretchOfPlay) {
+    bg::Scene scene;
+    scene.MakeCurrent();
+    bg::PhysicsWorld physics(scene, Shipped().content.CollisionPairs());
+    Variable::DungeonLevel = 6;
+    Variable::World = 1;
+    Variable::Stage = 7;
+    Object* player = nullptr;
+    Object* dungeon = nullptr;
+    for (const Object* root : Shipped().content.SceneRoots()) {
+        if (root->name == "Player") player = scene.Instantiate(*root);
+        if (root->name == "Dungeon") dungeon = scene.Instantiate(*root);
+    }
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(dungeon, nullptr);
+    // The player only stands there to be seen: caught by an enemy it would leave the world.
+    player->Get<ScrPlayer>()->enabled = false;
+    auto* gen = dungeon->Get<ScrDungeon>();
+    gen->MinSize = gen->MaxSize = 7;
+    gen->Player = player;
+    dungeon->SetActive(true);
+    scene.RunFrame(0);
+    ASSERT_FALSE(gen->GroundGrid.empty());
+    for (int i = 0; i < 20; ++i) {
+        const bg::Vec2 cell = gen->GroundGrid[static_cast<size_t>(i * 3) % gen->GroundGrid.size()];
+        Object* o = scene.Instantiate(Template(kKinds[i % 4]), Vec3(cell.x * kCell, 0, cell.y * kCell), Vec3(0));
+        o->Get<ScrEnemy>()->Scale = 1;
+    }
+    const bg::TagId playerTag = bg::TagTable::Find(Tag::Player);
+    const uint32_t sight = bg::LayerTable::Mask(
+        {Layer::PlayerNormal, Layer::PlayerPassThrough, Layer::Solid, Layer::Soft, Layer::WaterEnemy});
+    const uint32_t masks[] = {sight, bg::LayerTable::Mask({Layer::PlayerNormal}),
+                              bg::LayerTable::Mask({Layer::Solid, Layer::Soft}), 0xffffffffu};
+    bg::Random spray(99);
+    int cases = 0, sightings = 0;
+    auto same = [&](const Vec3& origin, const Vec3& dir, float length, uint32_t mask, bg::QueryTriggers triggers) {
+        bg::RaycastHit plain, tagged;
+        const bool seen = physics.Raycast(origin, dir, length, mask, &plain, triggers) && plain.tag == playerTag;
+        const bool fast = physics.RaycastTagged(origin, dir, length, mask, playerTag, &tagged, triggers);
+        ++cases;
+        ASSERT_EQ(fast, seen) << "case " << cases;
+        if (!seen) return;
+        ++sightings;
+        EXPECT_EQ(tagged.object, plain.object);
+        EXPECT_EQ(tagged.distance, plain.distance);
+        EXPECT_EQ(tagged.point, plain.point);
+        EXPECT_EQ(tagged.transform, plain.transform);
+    };
+    for (int frame = 0; frame < 600; ++frame) {
+        if (frame % 25 == 0) {
+            const bg::Vec2 cell = gen->GroundGrid[static_cast<size_t>(frame / 25 * 7) % gen->GroundGrid.size()];
+            player->GetTransform().SetPosition(Vec3(cell.x * kCell, 0, cell.y * kCell));
+        }
+        Variable::GameStateIndex = Variable::GameState::Play;
+        Variable::DeltaTime = 1;
+        scene.RunFrame(1.0 / 60.0);
+        std::vector<ScrEnemy*> enemies;
+        scene.FindComponents(enemies);
+        for (ScrEnemy* e : enemies) {
+            const Vec3 eye = e->GetTransform().Position() + Vec3(0, 0.5f * kCell, 0);
+            for (const Vec3& axis : {Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(-1, 0, 0)})
+                same(eye, axis, e->ChaseDistance, sight, bg::QueryTriggers::Ignore);
+            const float a = spray.Range(0.0f, 6.2831853f);
+            same(eye, Vec3(std::cos(a), 0, std::sin(a)), spray.Range(0.5f, 9.0f),
+                 masks[spray.Range(0, 4)], spray.Range(0, 2) ? bg::QueryTriggers::Include : bg::QueryTriggers::Ignore);
+        }
+        // Rays from the player's own cell and straight at it.
+        const Vec3 p = player->GetTransform().Position();
+        same(p, Vec3(1, 0, 0), 3, sight, bg::QueryTriggers::Ignore);
+        same(p + Vec3(-2.4f, 0, 0), Vec3(1, 0, 0), 2.4f, sight, bg::QueryTriggers::Ignore);
+        same(p + Vec3(0, 0, 1.6f), Vec3(0, 0, -1), 1.6f, sight, bg::QueryTriggers::Ignore);
+    }
+    EXPECT_GT(cases, 10000);
+    EXPECT_GT(sightings, 200) << "too few rays met the player to show anything";
 }
 
 }  // namespace

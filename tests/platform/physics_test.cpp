@@ -518,4 +518,8 @@ TEST(NullPhysicsTest, AnsweringNothingIsTheCurrentPhysicsOfASceneWithout) {
     EXPECT_EQ(o->GetTransform().Position().x, 0.0f);
 }
 
+TEST(PhysicsWorldTest, BoxTwoDsStepProfilingTimerCostsNothing) {
+    EXPECT_TRUE(bg::PhysicsWorld::QuietTimers());
+}
+
 }  // namespace
