@@ -2,6 +2,7 @@
 
 #include "core/game.h"
 #include "core/variable.h"
+#include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/input.h"
 #include "platform/overlay.h"
@@ -9,6 +10,35 @@
 
 #include <cmath>
 #include <cstdio>
+
+namespace {
+// The wall clock as the game reads it, moved on by whole hours from the debug keys, so a fruit's ripening
+// can be watched without waiting. Wraps whichever clock was installed when the key was first pressed.
+class ShiftedClock final : public bg::Clock {
+public:
+    explicit ShiftedClock(bg::Clock& base) : Base(base) {}
+    bg::DateTime Now() override { return Base.Now() + Shift; }
+    bg::TimeSpan Shift;
+
+private:
+    bg::Clock& Base;
+};
+
+ShiftedClock* Shifted = nullptr;
+
+void ShiftClock(int hours) {
+    if (!Shifted) {
+        static ShiftedClock shifted(bg::clock());
+        Shifted = &shifted;
+        bg::SetClock(Shifted);
+    }
+    Shifted->Shift = Shifted->Shift + bg::TimeSpan::FromSeconds(int64_t{3600} * hours);
+}
+}  // namespace
+
+int ScrDEBUG::ClockShiftHours() {
+    return Shifted ? static_cast<int>(Shifted->Shift.WholeSeconds() / 3600) : 0;
+}
 
 void ScrDEBUG::Describe(bg::FieldList<ScrDEBUG>& f) {
     f.Add("DELTATIME", &ScrDEBUG::DELTATIME);
@@ -45,12 +75,15 @@ void ScrDEBUG::OnLateFrame() {
         if (scene) scene->RequestReload();
     }
     if (input.KeyPressed("C")) Variable::Credit += 1000;
+    if (input.KeyPressed("H")) ShiftClock(1);
 }
 
 void ScrDEBUG::OnOverlay() {
     if (!bg::DebugEnabled()) return;
     const bg::Vec2 screen = bg::GameInput().screenSize;
     const int h = static_cast<int>(screen.y) * 2 / 100;
-    bg::Overlay::Label({0, 0}, {screen.x, static_cast<float>(h)}, Label(DELTATIME), static_cast<float>(h),
-                       {0, 0, 0.5f, 1}, bg::TextAlign::UpperLeft);
+    std::string text = Label(DELTATIME);
+    if (const int hours = ClockShiftHours()) text += "  clock +" + std::to_string(hours) + " h";
+    bg::Overlay::Label({0, 0}, {screen.x, static_cast<float>(h)}, text, static_cast<float>(h), {0, 0, 0.5f, 1},
+                       bg::TextAlign::UpperLeft);
 }

@@ -51,6 +51,9 @@ void ScrTreeGarden::ShowBareOrTree(bool planted) {
 
 void ScrTreeGarden::Planting() {
     ShowBareOrTree(true);
+    // The tree shows from this frame on; at the growth's starting size, so it does not flash full-grown
+    // for one frame before it pops up.
+    if (Tree) Tree->GetTransform().localScale = bg::Vec3(1) * Tween::EaseOutBack(Timer);
 }
 
 void ScrTreeGarden::SetTreeAngles(const bg::Vec3& euler) {

@@ -118,6 +118,20 @@ TEST_F(GardenPlayTest, ABombOnARipeTreeShowersCreditsAndSetsTheNextHarvestSixHou
     EXPECT_LE(next, bg::clock().Now().AddHours(6));
 }
 
+TEST_F(GardenPlayTest, TheDebugClockKeyRipensATreeDueWithinTheHoursItAdds) {
+    struct Case {
+        double dueHours;
+        const char* state;
+    };
+    const Case cases[] = {{1.5, "FruitIdle"}, {2.5, "TreeIdle"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dueHours);
+        SaveWithTreeDue(dir, c.dueHours);
+        game_run::Play(dir, 30, "--debug" + game_run::Timeline("debug_clock_two_hours.txt"), &scene);
+        EXPECT_EQ(Component("World/Hub/Garden/Plot8", "ScrTreeGarden")["StateIndex"], c.state);
+    }
+}
+
 // Power-ups the hub run leaves with, counted over the six kinds.
 int PowerUpsHeld(const json& state) {
     return state["BlastRange"].get<int>() + state["ExtraBomb"].get<int>() + state["SpeedShoes"].get<int>() +

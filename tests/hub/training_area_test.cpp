@@ -5,6 +5,8 @@
 #include "platform/random.h"
 #include "platform/time.h"
 
+#include "hub_state.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,11 +20,7 @@ using bg::Vec3;
 class TrainingAreaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterVocabulary();
-        Variable::ResetToStartValues();
-        Variable::DeltaTime = 1;
-        Variable::SineValue.assign(2, Vec3(0));
-        bg::GameTime() = bg::Time{};
+        hubtest::ResetHubState();
         bg::SharedRandom().Seed(3);
         scenePtr = std::make_unique<bg::Scene>();
         scenePtr->MakeCurrent();

@@ -11,6 +11,8 @@
 #include "platform/time.h"
 #include "ui/notification.h"
 
+#include "hub_state.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,13 +53,9 @@ private:
 class TreeGardenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterVocabulary();
-        Variable::ResetToStartValues();
+        hubtest::ResetHubState();
         Game::Initialise();
         Variable::GameStateIndex = Variable::GameState::Play;
-        Variable::DeltaTime = 1;
-        Variable::SineValue.assign(2, Vec3(0));
-        bg::GameTime() = bg::Time{};
         bg::SharedRandom().Seed(7);
         clock.Set(kNoon);
         scene.MakeCurrent();
