@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 // The hub's economy played through the real executable, driven only by pointer timelines: a plot bought
 // in the garden panel, trees that are unripe or ripe by the wall clock, and the vending machine's sales.
@@ -33,14 +34,16 @@ protected:
     std::vector<json> All(const std::string& type) const {
         std::vector<json> out;
         std::vector<const json*> stack;
-        for (const json& o : scene["objects"]) stack.push_back(&o);
+        for (const json& o : scene["objects"])
+            stack.push_back(&o);
         while (!stack.empty()) {
             const json* o = stack.back();
             stack.pop_back();
             for (const json& c : (*o)["components"])
                 if (c["type"] == type) out.push_back(c);
             if (o->contains("children"))
-                for (const json& ch : (*o)["children"]) stack.push_back(&ch);
+                for (const json& ch : (*o)["children"])
+                    stack.push_back(&ch);
         }
         return out;
     }
@@ -62,7 +65,8 @@ TEST_F(GardenPlayTest, APlotIsBoughtAtThePriceOfTheTreesAlreadyPlantedAndSavedAt
         SCOPED_TRACE(c.credit);
         game_run::SaveAt(dir, 0, [&] {
             Variable::Credit = c.credit;
-            for (int i = 0; i < c.planted; ++i) Variable::TreePlanted[static_cast<size_t>(i)] = true;
+            for (int i = 0; i < c.planted; ++i)
+                Variable::TreePlanted[static_cast<size_t>(i)] = true;
         });
         const json state = Play(200, "garden_buy_plot9.txt");
         const json panel = Component("Canvas/GardenUpgrade", "ScrGardenUpgrade");
@@ -71,7 +75,8 @@ TEST_F(GardenPlayTest, APlotIsBoughtAtThePriceOfTheTreesAlreadyPlantedAndSavedAt
         EXPECT_EQ(state["Credit"], c.creditAfter);
         EXPECT_EQ(state["TreePlanted"][8], c.bought);
         const json plot = Component("World/Hub/Garden/Plot8", "ScrTreeGarden");
-        EXPECT_EQ(plot["StateIndex"], c.bought ? "TreeGrow" : "Buy") << "a refused purchase keeps the panel open";
+        EXPECT_EQ(plot["StateIndex"], c.bought ? "TreeGrow" : "Buy")
+            << "a refused purchase keeps the panel open";
         // The purchase reached the file; a refusal left it as it was.
         Variable::ResetToStartValues();
         Game::SetDataFolder(dir);
@@ -92,16 +97,29 @@ void SaveWithTreeDue(const fs::path& dir, double hours) {
 }
 
 TEST_F(GardenPlayTest, TouchingATreeDueInAnHourShowsTheTimeLeftOnTheBanner) {
-    SaveWithTreeDue(dir, 1);
-    Play(150, "garden_touch_plot9.txt");
-    EXPECT_EQ(Component("World/Hub/Garden/Plot8", "ScrTreeGarden")["StateIndex"], "TreeIdle");
-    EXPECT_FALSE(Find("World/Hub/Garden/Plot8/Tree/Fruit")->value("active", true));
-    // The banner took the request and shows the harvest-timer card with the time left on it.
-    EXPECT_NE(Component("Canvas/NotificationBanner", "ScrNotification")["StateIndex"], "Idle");
-    EXPECT_TRUE(Find("Canvas/NotificationBanner/HarvestTimer")->value("active", false));
-    const std::string info = Component("Canvas/NotificationBanner/HarvestTimer/Time", "UiText")["Text"];
-    // Taken a second or two after the save was written.
-    EXPECT_TRUE(info.rfind("0h 59m ", 0) == 0 || info == "1h 0m 0s") << info;
+    // The save and the game share the culture, whichever order it writes the day and month in.
+    const char* old = std::getenv("LC_ALL");
+    const std::string previous = old ? old : "";
+    for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ::setenv("LC_ALL", locale, 1);
+        SaveWithTreeDue(dir, 1);
+        EXPECT_NE(Variable::TreeHarvestTime[8].find(locale[0] == 'd' ? '.' : '/'), std::string::npos);
+        Play(150, "garden_touch_plot9.txt");
+        if (previous.empty()) {
+            ::unsetenv("LC_ALL");
+        } else {
+            ::setenv("LC_ALL", previous.c_str(), 1);
+        }
+        EXPECT_EQ(Component("World/Hub/Garden/Plot8", "ScrTreeGarden")["StateIndex"], "TreeIdle");
+        EXPECT_FALSE(Find("World/Hub/Garden/Plot8/Tree/Fruit")->value("active", true));
+        // The banner took the request and shows the harvest-timer card with the time left on it.
+        EXPECT_NE(Component("Canvas/NotificationBanner", "ScrNotification")["StateIndex"], "Idle");
+        EXPECT_TRUE(Find("Canvas/NotificationBanner/HarvestTimer")->value("active", false));
+        const std::string info = Component("Canvas/NotificationBanner/HarvestTimer/Time", "UiText")["Text"];
+        // Taken a second or two after the save was written.
+        EXPECT_TRUE(info.rfind("0h 59m ", 0) == 0 || info == "1h 0m 0s") << info;
+    }
 }
 
 TEST_F(GardenPlayTest, ABombOnARipeTreeShowersCreditsAndSetsTheNextHarvestSixHoursOn) {
@@ -135,7 +153,8 @@ TEST_F(GardenPlayTest, TheDebugClockKeyRipensATreeDueWithinTheHoursItAdds) {
 // Power-ups the hub run leaves with, counted over the six kinds.
 int PowerUpsHeld(const json& state) {
     return state["BlastRange"].get<int>() + state["ExtraBomb"].get<int>() + state["SpeedShoes"].get<int>() +
-           state["FireSuit"].get<bool>() + state["PassThrough"].get<bool>() + state["RemoteDetonator"].get<bool>();
+           state["FireSuit"].get<bool>() + state["PassThrough"].get<bool>() +
+           state["RemoteDetonator"].get<bool>();
 }
 
 TEST_F(GardenPlayTest, ThreeVendingPurchasesInOneVisitCostOneTwoAndThreeHundredAndDropThreePickups) {
@@ -149,7 +168,8 @@ TEST_F(GardenPlayTest, ThreeVendingPurchasesInOneVisitCostOneTwoAndThreeHundredA
     // Closed, and a step onto the pad: all three are collected; the sales were not saved.
     state = Play(560, "vending_three.txt");
     EXPECT_EQ(state["GameStateIndex"], "Play");
-    for (const json& p : All("ScrPowerUp")) EXPECT_NE(p["StateIndex"], "Idle");
+    for (const json& p : All("ScrPowerUp"))
+        EXPECT_NE(p["StateIndex"], "Idle");
     EXPECT_GE(PowerUpsHeld(state), 2);  // two of one yes-or-no kind count once
     Variable::ResetToStartValues();
     Game::SetDataFolder(dir);
