@@ -332,6 +332,16 @@ struct FieldTraits<std::vector<V>> {
 
 // ---- Field declarations --------------------------------------------------------------------------
 
+// What a field's declaration promises, for tools that probe content against it (the mutation sweep).
+// The checks themselves are the rules the declaration chains; this only records their bounds.
+struct FieldRules {
+    bool hasMin = false, hasMax = false;
+    bool minExclusive = false;  // Above: the bound itself is refused
+    double min = 0, max = 0;
+    bool required = false;
+    size_t minCount = 0;
+};
+
 class FieldInfo {
 public:
     FieldInfo(std::string fieldName, std::string type) : name(std::move(fieldName)), typeName(std::move(type)) {}
@@ -347,6 +357,9 @@ public:
 
     std::string name;
     std::string typeName;
+    // On arrays, the entries' type name ("int", "template" ...); empty otherwise.
+    std::string entryTypeName;
+    FieldRules rules;
 };
 
 template <class Owner>
@@ -399,21 +412,27 @@ public:
     using Rule = std::function<std::string(const V&, std::string*)>;
 
     MemberField(std::string fieldName, V Owner::*member)
-        : FieldInfo(std::move(fieldName), FieldTraits<V>::kName), member_(member) {}
+        : FieldInfo(std::move(fieldName), FieldTraits<V>::kName), member_(member) {
+        if constexpr (IsVector<V>::value) entryTypeName = FieldTraits<typename IsVector<V>::Element>::kName;
+    }
 
     using Number = typename RangeNumber<V>::Type;
 
     MemberField& Range(Number lo, Number hi) {
+        Bounds(lo, false, true, hi);
         return AddBound([lo, hi](auto x) { return x >= lo && x <= hi; },
                       "out of range (" + FieldValueText(lo) + " to " + FieldValueText(hi) + ")");
     }
     MemberField& Min(Number lo) {
+        Bounds(lo, false, false, lo);
         return AddBound([lo](auto x) { return x >= lo; }, "below " + FieldValueText(lo));
     }
     MemberField& Above(Number lo) {
+        Bounds(lo, true, false, lo);
         return AddBound([lo](auto x) { return x > lo; }, "not above " + FieldValueText(lo));
     }
     MemberField& Required() {
+        rules.required = true;
         if constexpr (IsVector<V>::value) {
             static_assert(Settable<typename IsVector<V>::Element>, "Required needs references");
             rules_.push_back([](const V& v, std::string* where) -> std::string {
@@ -434,6 +453,7 @@ public:
     }
     MemberField& MinCount(size_t n) {
         static_assert(IsVector<V>::value, "MinCount needs an array");
+        rules.minCount = n;
         rules_.push_back([n](const V& v, std::string*) -> std::string {
             if (v.size() >= n) return {};
             return "needs at least " + std::to_string(n) + " entries, has " + std::to_string(v.size());
@@ -442,6 +462,7 @@ public:
     }
     MemberField& Count(size_t n) {
         static_assert(IsVector<V>::value, "Count needs an array");
+        rules.minCount = n;
         rules_.push_back([n](const V& v, std::string*) -> std::string {
             if (v.size() == n) return {};
             return "needs " + std::to_string(n) + " entries, has " + std::to_string(v.size());
@@ -471,6 +492,15 @@ public:
     }
 
 private:
+    void Bounds(Number lo, bool exclusive, bool hasHi, Number hi) {
+        if constexpr (std::is_arithmetic_v<Number>) {
+            rules.hasMin = true;
+            rules.min = static_cast<double>(lo);
+            rules.minExclusive = exclusive;
+            rules.hasMax = hasHi;
+            rules.max = static_cast<double>(hi);
+        }
+    }
     // `ok` is called with the value (or each entry of an array of numbers); a NaN fails every bound.
     template <class Ok>
     MemberField& AddBound(Ok ok, std::string what) {
