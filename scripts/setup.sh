@@ -15,6 +15,8 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(xvfb xauth xdotool imagemagick x11-apps)
   # Building and checking the Debian package.
   packages+=(dpkg-dev file desktop-file-utils appstream lintian)
+  # Fuzzing with libFuzzer and the sanitizers.
+  packages+=(clang libclang-rt-dev)
 fi
 
 missing=()
