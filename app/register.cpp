@@ -1,10 +1,13 @@
 #include "app/register.h"
 
 #include "actors/animal.h"
+#include "actors/blast_flames.h"
+#include "actors/blast_juice.h"
 #include "actors/bomb.h"
 #include "actors/enemy.h"
 #include "actors/explosion.h"
 #include "actors/fat_slime.h"
+#include "actors/fuse_look.h"
 #include "actors/player.h"
 #include "actors/target.h"
 #include "actors/target_look.h"
@@ -19,11 +22,13 @@
 #include "dungeon/surroundings.h"
 #include "dungeon/water.h"
 #include "flow/audio_manager.h"
+#include "flow/camera_shake.h"
 #include "flow/debug_overlay.h"
 #include "flow/game_controller.h"
 #include "flow/screen_transition.h"
 #include "flow/view_manager.h"
 #include "flow/virtual_input.h"
+#include "flow/wipe_edge.h"
 #include "hub/castle.h"
 #include "hub/decoration.h"
 #include "hub/door.h"
@@ -79,6 +84,9 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrTargetLook>();
     bg::ComponentRegistry::Register<ScrBomb>();
     bg::ComponentRegistry::Register<ScrExplosion>();
+    bg::ComponentRegistry::Register<ScrBlastJuice>();
+    bg::ComponentRegistry::Register<ScrBlastFlames>();
+    bg::ComponentRegistry::Register<ScrFuseLook>();
     bg::ComponentRegistry::Register<ScrEnemy>();
     bg::ComponentRegistry::Register<ScrFatSlime>();
     bg::ComponentRegistry::Register<ScrAnimal>();
@@ -88,9 +96,11 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrRaceArena>();
     bg::ComponentRegistry::Register<ScrRaceTrack>();
     bg::ComponentRegistry::Register<ScrViewManager>();
+    bg::ComponentRegistry::Register<ScrCameraShake>();
     bg::ComponentRegistry::Register<ScrVirtualInput>();
     bg::ComponentRegistry::Register<ScrNotification>();
     bg::ComponentRegistry::Register<ScrScreenTransition>();
+    bg::ComponentRegistry::Register<ScrWipeEdge>();
     bg::ComponentRegistry::Register<ScrWinScreen>();
     bg::ComponentRegistry::Register<ScrWinCreditLabel>();
     bg::ComponentRegistry::Register<ScrFailScreen>();
