@@ -24,6 +24,7 @@ void ScrVirtualInput::Describe(bg::FieldList<ScrVirtualInput>& f) {
     f.Add("Scale", &ScrVirtualInput::Scale);
     f.Add("PadDeadZone", &ScrVirtualInput::PadDeadZone);
     f.Add("TapFrames", &ScrVirtualInput::TapFrames);
+    f.Add("KeysInUse", &ScrVirtualInput::KeysInUse);
 }
 
 bg::Vec2 ScrVirtualInput::KeysDirection(const bg::Input& input, float padDeadZone) {
@@ -61,7 +62,13 @@ void ScrVirtualInput::Steer(const bg::Vec3& direction) {
 // Button for two frames: a player still walking leaves Move on the first and lays the bomb on the second.
 bool ScrVirtualInput::KeysFrame(bg::UiRect& analog) {
     const bg::Input& input = bg::GameInput();
-    if (!input.UsingKeysOrPad()) {
+    const bool tap = input.KeyPressed("Space") || input.KeyPressed("Return") || input.PadPressed("a");
+    const bg::Vec2 d = KeysDirection(input, PadDeadZone);
+    if (input.PointerDown())
+        KeysInUse = false;
+    else if (tap || d != bg::Vec2(0))
+        KeysInUse = true;
+    if (!KeysInUse) {
         if (analog.scale == bg::Vec3(0) && !Reveal) {
             Reveal = true;
             Scale = 0;
@@ -71,9 +78,7 @@ bool ScrVirtualInput::KeysFrame(bg::UiRect& analog) {
     Reveal = false;
     Scale = 0;
     analog.scale = bg::Vec3(0);
-    const bool tap = input.KeyPressed("Space") || input.KeyPressed("Return") || input.PadPressed("a");
     if (tap) TapFrames = 2;
-    const bg::Vec2 d = KeysDirection(input, PadDeadZone);
     if (TapFrames > 0) {
         --TapFrames;
         Variable::InputStateIndex = Variable::InputState::Button;

@@ -29,6 +29,8 @@ public:
     // Left-stick deflection below this counts as centred (worn sticks rest a little off zero).
     float PadDeadZone = 0.25f;
     int TapFrames = 0;
+    // Steering or tapping keys (or the pad) were used after the last press of the pointer.
+    bool KeysInUse = false;
 
     void OnStart() override;
     void OnActivate() override;

@@ -148,7 +148,6 @@ void Input::Apply(const InputEvent& e) {
         case InputEvent::Kind::Down:
             if (!held_) down_ = true;
             held_ = true;
-            keysOrPad_ = false;
             position_ = e.position;
             break;
         case InputEvent::Kind::Move:
@@ -162,7 +161,6 @@ void Input::Apply(const InputEvent& e) {
         case InputEvent::Kind::Key:
             keys_.push_back(e.key);
             if (!Contains(keysHeld_, e.key)) keysHeld_.push_back(e.key);
-            keysOrPad_ = true;
             break;
         case InputEvent::Kind::KeyUp:
             Remove(keysHeld_, e.key);
@@ -173,19 +171,19 @@ void Input::Apply(const InputEvent& e) {
                     padHeld_.push_back(e.key);
                     padPressed_.push_back(e.key);
                 }
-                keysOrPad_ = true;
-            } else {
+                } else {
                 Remove(padHeld_, e.key);
             }
             break;
         case InputEvent::Kind::PadStick:
             stick_ = e.position;
-            if (glm::length(stick_) > 0.5f) keysOrPad_ = true;
             break;
     }
 }
 
 bool Input::KeyPressed(std::string_view name) const { return Contains(keys_, name); }
+void Input::ConsumeKey(std::string_view name) { Remove(keys_, std::string(name)); }
+void Input::ConsumePad(std::string_view button) { Remove(padPressed_, std::string(button)); }
 bool Input::KeyHeld(std::string_view name) const { return Contains(keysHeld_, name); }
 bool Input::PadPressed(std::string_view button) const { return Contains(padPressed_, button); }
 bool Input::PadHeld(std::string_view button) const { return Contains(padHeld_, button); }

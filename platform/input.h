@@ -55,14 +55,15 @@ public:
     bool PointerConsumed() const { return consumed_; }
 
     bool KeyPressed(std::string_view name) const;  // went down this frame
+    // A key or pad press taken by the UI this frame; game input no longer sees it pressed.
+    void ConsumeKey(std::string_view name);
+    void ConsumePad(std::string_view button);
     bool KeyHeld(std::string_view name) const;
     const std::vector<std::string>& KeysPressed() const { return keys_; }
 
     bool PadPressed(std::string_view button) const;  // went down this frame
     bool PadHeld(std::string_view button) const;
     Vec2 PadStick() const { return stick_; }
-    // Keys or a pad were used after the last pointer press: the on-screen joystick stands aside.
-    bool UsingKeysOrPad() const { return keysOrPad_; }
 
     // Sees every event as it is applied (a recording of the run).
     std::function<void(const InputEvent&)> onApply;
@@ -78,7 +79,6 @@ private:
     std::vector<std::string> keys_, keysHeld_;
     std::vector<std::string> padPressed_, padHeld_;
     Vec2 stick_{0, 0};
-    bool keysOrPad_ = false;
 };
 
 Input& GameInput();

@@ -96,6 +96,8 @@ void Walk(const Object& o, const UiFrame& parent, bool pressEffect, Fn& fn) {
     if (pressEffect) {
         if (const UiButton* b = o.Get<UiButton>(); b && b->enabled && b->IsPressed())
             frame.toScreen = frame.toScreen * Scale2(Vec2(b->pressedScale));
+        else if (b && b->enabled && b->IsFocused())
+            frame.toScreen = frame.toScreen * Scale2(Vec2(b->focusScale));
     }
     fn(o, frame);
     for (const Object* child : o.Children())
@@ -121,6 +123,95 @@ void WalkUi(const Scene& scene, bool pressEffect, Fn&& fn) {
 Ref<UiButton>& PressedButton() {
     static Ref<UiButton> pressed;
     return pressed;
+}
+
+Ref<UiButton>& FocusedButton() {
+    static Ref<UiButton> focused;
+    return focused;
+}
+
+void Call(const Object& self, const ObjectRef& target, const std::string& operation, int argument);
+
+// Whether any of these keys or pad buttons went down this frame; the first found is taken from game input.
+bool TakePress(Input& input, std::initializer_list<const char*> keys, std::initializer_list<const char*> pad) {
+    for (const char* k : keys) {
+        if (input.KeyPressed(k)) {
+            input.ConsumeKey(k);
+            return true;
+        }
+    }
+    for (const char* b : pad) {
+        if (input.PadPressed(b)) {
+            input.ConsumePad(b);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Keys and pads on the buttons: Escape presses the top cancel button; with focusable buttons on screen,
+// arrows move the focus to the nearest button that way and Enter presses it.
+void ProcessUiKeys(Scene& scene, Input& input) {
+    struct Candidate {
+        UiButton* button;
+        Vec2 centre;
+    };
+    static std::vector<Candidate> focusable;
+    focusable.clear();
+    UiButton* cancel = nullptr;
+    WalkUi(scene, false, [&](const Object& o, const UiFrame& frame) {
+        UiButton* b = o.Get<UiButton>();
+        if (!b || !b->enabled || !b->interactable) return;
+        if (b->cancel) cancel = b;
+        if (b->focusable) focusable.push_back({b, frame.ToScreen((frame.rectMin + frame.rectMax) * 0.5f)});
+    });
+    if (cancel && TakePress(input, {"Escape"}, {"b", "start"})) {
+        Call(cancel->GetObject(), cancel->target, cancel->operation, cancel->argument);
+        return;
+    }
+    Ref<UiButton>& focused = FocusedButton();
+    const Candidate* current = nullptr;
+    for (const Candidate& c : focusable)
+        if (c.button == focused.Get()) current = &c;
+    if (!current) {
+        focused = nullptr;
+        for (const Candidate& c : focusable)
+            if (!current || (c.button->mainButton && !current->button->mainButton)) current = &c;
+        if (current) focused = Ref<UiButton>(current->button);
+    }
+    if (!current) return;
+    struct Way {
+        const char* key;
+        const char* alt;
+        const char* pad;
+        Vec2 direction;
+    };
+    static const Way ways[] = {{"Up", "W", "dpup", {0, 1}},
+                               {"Down", "S", "dpdown", {0, -1}},
+                               {"Left", "A", "dpleft", {-1, 0}},
+                               {"Right", "D", "dpright", {1, 0}}};
+    for (const Way& w : ways) {
+        if (!TakePress(input, {w.key, w.alt}, {w.pad})) continue;
+        // The nearest button within 60 degrees of that way; distance off the axis counts double.
+        const Candidate* next = nullptr;
+        float best = 0;
+        for (const Candidate& c : focusable) {
+            const Vec2 d = c.centre - current->centre;
+            const float along = glm::dot(d, w.direction);
+            const float across = std::fabs(d.x * w.direction.y - d.y * w.direction.x);
+            if (along <= 0 || across > along * 1.74f) continue;
+            const float cost = along + 2 * across;
+            if (!next || cost < best) {
+                next = &c;
+                best = cost;
+            }
+        }
+        if (next) focused = Ref<UiButton>(next->button);
+    }
+    if (TakePress(input, {"Return", "KP_Enter", "Space"}, {"a"})) {
+        UiButton* b = focused.Get();
+        Call(b->GetObject(), b->target, b->operation, b->argument);
+    }
 }
 
 Ref<UiPressArea>& PressedArea() {
@@ -497,9 +588,16 @@ void UiButton::Describe(FieldList<UiButton>& f) {
     f.Add("Interactable", &UiButton::interactable);
     f.Add("PressedScale", &UiButton::pressedScale);
     f.Add("PressedTint", &UiButton::pressedTint);
+    f.Add("Focusable", &UiButton::focusable);
+    f.Add("Main", &UiButton::mainButton);
+    f.Add("Cancel", &UiButton::cancel);
+    f.Add("FocusScale", &UiButton::focusScale);
 }
 
+bool UiButton::IsFocused() const { return FocusedButton().Get() == this; }
+
 void ProcessUiInput(Scene& scene, Input& input) {
+    ProcessUiKeys(scene, input);
     Ref<UiButton>& pressed = PressedButton();
     Ref<UiPressArea>& area = PressedArea();
     const Vec2 p = input.PointerPosition();

@@ -145,6 +145,15 @@ public:
     bool interactable = true;
     float pressedScale = 0.92f;
     Color pressedTint{0.85f, 0.85f, 0.85f, 1};
+    // Keys and pads: arrows move a visible focus between focusable buttons on screen, Enter presses the
+    // focused one, and focus starts on a panel's main button. Escape (pad B or Start) presses the top
+    // cancel button on screen: the settings button in play, a panel's close button elsewhere.
+    bool focusable = true;
+    bool mainButton = false;
+    bool cancel = false;
+    float focusScale = 1.08f;
+
+    bool IsFocused() const;
 
     static void Describe(FieldList<UiButton>& f);
 };

@@ -50,3 +50,36 @@ TEST(AutoplayTest, ClearsWorldOneFromAFreshSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys through the executable: Escape opens the settings in play and closes them again; D walks the
+// player right and Space lays a bomb where it stands.
+TEST(KeysPlayTest, EscapeOpensAndClosesTheSettingsAndKeysWalkAndBomb) {
+    const fs::path dir = game_run::TestFolder("bg_keys");
+    game_run::SaveAt(dir, 3);
+    const fs::path timeline = dir / "keys.txt";
+    std::ofstream(timeline) << "60 key Escape\n61 keyup Escape\n";
+    const json opened = game_run::Play(dir, 90, "--input " + timeline.string());
+    EXPECT_EQ(opened["GameStateIndex"], "Settings");
+    std::ofstream(timeline, std::ios::trunc) << "60 key Escape\n61 keyup Escape\n120 key Escape\n121 keyup Escape\n";
+    const json closed = game_run::Play(dir, 200, "--input " + timeline.string());
+    EXPECT_EQ(closed["GameStateIndex"], "Play");
+
+    game_run::SaveAt(dir, 3);
+    std::ofstream(timeline, std::ios::trunc) << "30 key D\n52 keyup D\n90 key Space\n91 keyup Space\n";
+    json scene;
+    game_run::Play(dir, 150, "--input " + timeline.string(), &scene);
+    const json* player = nullptr;
+    int bombs = 0;
+    for (const json& o : scene["objects"]) {
+        if (o["name"] == "Player") player = &o;
+        if (o.value("tag", "") == "Bomb") ++bombs;
+    }
+    ASSERT_TRUE(player);
+    EXPECT_GT((*player)["position"][0].get<float>(), 0.8f * 1.5f) << "D should walk the player right";
+    EXPECT_EQ(bombs, 1);
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -81,7 +81,6 @@ TEST(InputTest, KeysAndPadButtonsStayHeldUntilReleased) {
     input.Apply({0, K::PadButton, {}, "a", true});
     EXPECT_TRUE(input.KeyPressed("W") && input.KeyHeld("W"));
     EXPECT_TRUE(input.PadPressed("a") && input.PadHeld("a"));
-    EXPECT_TRUE(input.UsingKeysOrPad());
     input.BeginFrame();
     EXPECT_FALSE(input.KeyPressed("W"));
     EXPECT_TRUE(input.KeyHeld("W"));
@@ -91,8 +90,6 @@ TEST(InputTest, KeysAndPadButtonsStayHeldUntilReleased) {
     input.Apply({1, K::PadButton, {}, "a", false});
     EXPECT_FALSE(input.KeyHeld("W"));
     EXPECT_FALSE(input.PadHeld("a"));
-    input.Apply({1, K::Down, {5, 5}, "", false});  // a press hands control back to the pointer
-    EXPECT_FALSE(input.UsingKeysOrPad());
 }
 
 TEST(InputTest, PointerEdgesLastOneFrame) {

@@ -285,6 +285,66 @@ TEST_F(UiTest, ButtonsPassTheirArgumentAndPressAreasHearBothEndsOfAPress) {
     EXPECT_EQ(counter->scrolls.size(), 4u);
 }
 
+// A panel played with keys: focus starts on the main button, arrows move it to the nearest button that
+// way (and stay put where there is none), Enter presses the focused button, Escape the cancel button;
+// the keys the UI takes are gone from game input.
+TEST_F(UiTest, KeysMoveAVisibleFocusAndPressTheFocusedOrTheCancelButton) {
+    using K = bg::InputEvent::Kind;
+    Object* panel = scene.CreateObject("Panel", canvas);
+    Counter* counter = panel->Add<Counter>();
+    // Three tabs in a row, and a close button above the middle one.
+    bg::UiButton* tabs[3];
+    for (int i = 0; i < 3; ++i) {
+        bg::UiRect* r = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-200.0f + 200.0f * i, 0}, {150, 100});
+        tabs[i] = r->GetObject().Add<bg::UiButton>();
+        tabs[i]->target = panel;
+        tabs[i]->operation = "ButtonTabs";
+        tabs[i]->argument = i;
+    }
+    tabs[1]->mainButton = true;
+    bg::UiRect* closeRect = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {100, 100});
+    auto* close = closeRect->GetObject().Add<bg::UiButton>();
+    close->target = panel;
+    close->operation = "ButtonNext";
+    close->cancel = true;
+    close->focusable = false;
+
+    auto keys = [&](std::initializer_list<const char*> names) {
+        bg::GameInput().BeginFrame();
+        for (const char* n : names) {
+            bg::InputEvent e;
+            e.kind = K::Key;
+            e.key = n;
+            bg::GameInput().Apply(e);
+        }
+        bg::ProcessUiInput(scene, bg::GameInput());
+    };
+    keys({});
+    EXPECT_TRUE(tabs[1]->IsFocused());
+    struct Move {
+        const char* key;
+        int focused;
+    };
+    const Move moves[] = {{"Right", 2}, {"Right", 2}, {"Left", 1}, {"A", 0}, {"Up", 0}, {"D", 1}, {"Down", 1}};
+    for (const Move& m : moves) {
+        keys({m.key});
+        EXPECT_TRUE(tabs[m.focused]->IsFocused()) << m.key;
+        EXPECT_FALSE(bg::GameInput().KeyPressed(m.key)) << m.key << " should be taken by the UI";
+    }
+    keys({"Return"});
+    EXPECT_EQ(counter->tabs, std::vector<int>{1});
+    EXPECT_FALSE(bg::GameInput().KeyPressed("Return"));
+    keys({"Escape"});
+    EXPECT_EQ(counter->calls, 1);
+    EXPECT_EQ(counter->tabs, std::vector<int>{1});
+    // Without a focusable button on screen (a stage in play), the keys stay with the game.
+    for (auto* t : tabs) t->GetObject().SetActive(false);
+    keys({"Space", "Right"});
+    EXPECT_TRUE(bg::GameInput().KeyPressed("Space"));
+    EXPECT_TRUE(bg::GameInput().KeyPressed("Right"));
+    EXPECT_EQ(counter->tabs, std::vector<int>{1});
+}
+
 TEST_F(UiTest, ButtonsWhoseOperationIsMissingAreContentFaults) {
     bg::UiRect* rect = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
     auto* button = rect->GetObject().Add<bg::UiButton>();
