@@ -10,6 +10,7 @@
 #include "hub/tree_garden.h"
 #include "dungeon/power_up.h"
 #include "dungeon/prize_cage.h"
+#include "platform/haptics.h"
 #include "platform/random.h"
 #include "platform/render.h"
 
@@ -171,6 +172,7 @@ void ScrPlayer::OnFrame() {
             Rotation.y = 180;
             Play(AnimState::Hit);
             Function::SoundPlay(Sound::SndPlayerHit);
+            if (Variable::Vibration) bg::CurrentHaptics().Rumble(0.8f, 0.3f);
             StateIndex = State::Dead;
             break;
         case State::Dead:

@@ -2,6 +2,7 @@
 // offscreen video driver), the GL renderer and frame pacing.
 
 #include "platform/frontend.h"
+#include "platform/gamepad.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/overlay.h"
@@ -21,6 +22,7 @@ class SdlFrontend final : public Frontend {
 public:
     ~SdlFrontend() override {
         GameInput().requestResolution = nullptr;
+        pads_.reset();
         renderer_.reset();
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
@@ -65,6 +67,7 @@ public:
         if (SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 && dpi > 0) GameInput().dpi = dpi;
         renderer_ = CreateGlRenderer(options.quality, error);
         if (!renderer_) return false;
+        pads_ = std::make_unique<Gamepads>();
         if (options.preset || options.adaptiveQuality) {
             const QualityPreset start = options.preset.value_or(
                 renderer_->SoftwareRasteriser() ? QualityPreset::Software : QualityPreset::Full);
@@ -88,6 +91,7 @@ public:
         bool open = true;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            if (pads_ && pads_->Handle(e, input)) continue;
             switch (e.type) {
                 case SDL_QUIT:
                     open = false;
@@ -124,12 +128,13 @@ public:
                         ToggleFullscreen();
                         break;
                     }
-                    InputEvent ev;
-                    ev.kind = InputEvent::Kind::Key;
-                    ev.key = SDL_GetKeyName(key);
-                    if (!ev.key.empty()) input.Apply(ev);
+                    KeyEvent(input, InputEvent::Kind::Key, key);
                     break;
                 }
+                case SDL_KEYUP:
+                    if (e.key.repeat) break;
+                    KeyEvent(input, InputEvent::Kind::KeyUp, e.key.keysym.sym);
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
@@ -226,6 +231,14 @@ private:
     Vec2 FingerPixels(float x, float y) const {
         return {x * static_cast<float>(width_), (1 - y) * static_cast<float>(height_)};
     }
+    // Key names as timelines write them: one word, spaces as '_' ("Left_Shift").
+    static void KeyEvent(Input& input, InputEvent::Kind kind, SDL_Keycode key) {
+        InputEvent ev;
+        ev.kind = kind;
+        ev.key = SDL_GetKeyName(key);
+        std::replace(ev.key.begin(), ev.key.end(), ' ', '_');
+        if (!ev.key.empty()) input.Apply(ev);
+    }
     static void Pointer(Input& input, InputEvent::Kind kind, Vec2 position) {
         InputEvent ev;
         ev.kind = kind;
@@ -280,6 +293,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Gamepads> pads_;
     std::optional<AdaptiveQuality> adaptive_;
     int width_ = 0, height_ = 0;
     Uint64 lastStart_ = 0, frameStart_ = 0;

@@ -22,7 +22,7 @@ public:
     float lastSeconds = 0;
 };
 
-// A game controller's rumble through SDL when one is connected, otherwise the null twin.
+// The rumble of the game controller that drives the game (platform/gamepad.h), otherwise the null twin.
 std::unique_ptr<Haptics> CreateHaptics(bool headless);
 
 // The device the game's components talk to; never null (a NullHaptics until one is set).
