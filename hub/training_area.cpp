@@ -29,7 +29,8 @@ void ScrTrainingArea::OnStart() {
     TrainingGrid.clear();
     for (int i = -2; i <= 2; ++i)
         for (int j = -2; j <= 2; ++j)
-            TrainingGrid.emplace_back(c.x + cell * static_cast<float>(i), c.y, c.z + cell * static_cast<float>(j));
+            TrainingGrid.emplace_back(c.x + cell * static_cast<float>(i), c.y,
+                                      c.z + cell * static_cast<float>(j));
     if (MoveTutorialController) MoveTutorialController->Play(AnimState::TutorialMove);
     if (BombTutorialController) BombTutorialController->Play(AnimState::TutorialBomb);
 }
@@ -54,7 +55,8 @@ void ScrTrainingArea::PlaceWall() {
     // without a wall until the next hub load rather than stacking one onto the player.
     if (TrainingGrid.empty()) {
         static bool warned = false;
-        if (!warned) BG_LOG_INFO("training", "every cell of the yard has been stood on; no more walls this visit");
+        if (!warned)
+            BG_LOG_INFO("training", "every cell of the yard has been stood on; no more walls this visit");
         warned = true;
         return;
     }

@@ -64,7 +64,8 @@ void ScrTreeGarden::OnStart() {
     const bool planted = Planted();
     ShowBareOrTree(planted);
     const size_t i = static_cast<size_t>(Index);
-    HarvestTime = Game::ParseTimeText(i < Variable::TreeHarvestTime.size() ? Variable::TreeHarvestTime[i] : "");
+    HarvestTime =
+        Game::ParseTimeText(i < Variable::TreeHarvestTime.size() ? Variable::TreeHarvestTime[i] : "");
     if (planted) {
         const bool ripe = bg::clock().Now() > HarvestTime;
         if (Fruit) Fruit->SetActive(ripe);
@@ -108,7 +109,8 @@ void ScrTreeGarden::OnFrame() {
         case State::Harvestinitialise: {
             HarvestTime = bg::clock().Now().AddHours(FruitRipedTime);
             const size_t i = static_cast<size_t>(Index);
-            if (i < Variable::TreeHarvestTime.size()) Variable::TreeHarvestTime[i] = Game::TimeText(HarvestTime);
+            if (i < Variable::TreeHarvestTime.size())
+                Variable::TreeHarvestTime[i] = Game::TimeText(HarvestTime);
             if (Fruit) Fruit->SetActive(false);
             FruitsHarvested = 0;
             Timer = 1;
@@ -145,7 +147,8 @@ void ScrTreeGarden::OnFrame() {
                 banner->Info = TimeLeftText(HarvestTime - bg::clock().Now());
             } else {
                 static bool warned = false;
-                if (!warned) BG_LOG_WARN("garden", "no notification banner in the scene; the time left goes unshown");
+                if (!warned)
+                    BG_LOG_WARN("garden", "no notification banner in the scene; the time left goes unshown");
                 warned = true;
             }
             StateIndex = State::TreeIdle;

@@ -33,7 +33,7 @@ void ScrVendingMachine::OnFrame() {
             if (!AnimationController || AnimationController->NormalisedTime() >= 1) {
                 if (PowerUp && Trigger) {
                     GetObject().GetScene()->Instantiate(*PowerUp.Get(), Trigger->Position(), bg::Vec3(0),
-                                                         GetObject().Parent());
+                                                        GetObject().Parent());
                 }
                 StateIndex = State::Idle;
             }
@@ -41,5 +41,6 @@ void ScrVendingMachine::OnFrame() {
         case State::Idle:
             break;
     }
-    if (Trigger && Variable::SineValue.size() > 0) Trigger->localScale = bg::Vec3(1) + 0.05f * Variable::SineValue[0];
+    if (Trigger && Variable::SineValue.size() > 0)
+        Trigger->localScale = bg::Vec3(1) + 0.05f * Variable::SineValue[0];
 }

@@ -40,7 +40,8 @@ void ScrGardenUpgrade::OnActivate() {
             break;
         }
     }
-    const auto n = static_cast<float>(std::count(Variable::TreePlanted.begin(), Variable::TreePlanted.end(), true));
+    const auto n =
+        static_cast<float>(std::count(Variable::TreePlanted.begin(), Variable::TreePlanted.end(), true));
     Price = PriceBase + Function::RoundToInt(n * static_cast<float>(PriceBase));
     if (PriceText) PriceText->text = std::to_string(Price);
     if (InfoText) InfoText->text = "Plant Tree #" + std::to_string(TreeIndex + 1);

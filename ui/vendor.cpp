@@ -53,7 +53,8 @@ void ScrVendor::ButtonClose() {
 void ScrVendor::ButtonBuy() {
     auto* machine = VendingMachine ? VendingMachine->Get<ScrVendingMachine>() : nullptr;
     // Without a machine there is nothing to sell; the panel can still be closed.
-    if (StateIndex != State::Active || !machine || machine->StateIndex != ScrVendingMachine::State::Idle) return;
+    if (StateIndex != State::Active || !machine || machine->StateIndex != ScrVendingMachine::State::Idle)
+        return;
     if (Variable::Credit >= Price) {
         Variable::Credit -= Price;
         Price += PriceBase;

@@ -43,7 +43,8 @@ protected:
     }
 
     void Frames(int n, double dt = 1.0 / 60.0) {
-        for (int i = 0; i < n; ++i) scene().RunFrame(dt);
+        for (int i = 0; i < n; ++i)
+            scene().RunFrame(dt);
     }
     int Walls() const {
         std::vector<ScrWall*> walls;

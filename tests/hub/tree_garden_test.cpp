@@ -88,7 +88,8 @@ protected:
         return g;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.RunFrame(1.0 / 60.0);
+        for (int i = 0; i < n; ++i)
+            scene.RunFrame(1.0 / 60.0);
     }
     bool Shown(const bg::ObjectRef& o) const { return o->ActiveSelf(); }
     int Coins() const {
@@ -276,9 +277,12 @@ TEST_F(TreeGardenTest, TouchingAnUnripeTreeAnnouncesTheTimeLeftCutToTheSecond) {
         int64_t seconds;
         const char* text;
     };
-    const Case cases[] = {{5 * 3600 + 3 * 60 + 7, "5h 3m 7s"}, {0, "0h 0m 0s"}, {59, "0h 0m 59s"},
+    const Case cases[] = {{5 * 3600 + 3 * 60 + 7, "5h 3m 7s"},
+                          {0, "0h 0m 0s"},
+                          {59, "0h 0m 59s"},
                           {25 * 3600 + 61, "1h 1m 1s"}};  // days are not shown
-    for (const Case& c : cases) EXPECT_EQ(ScrTreeGarden::TimeLeftText(TimeSpan::FromSeconds(c.seconds)), c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(ScrTreeGarden::TimeLeftText(TimeSpan::FromSeconds(c.seconds)), c.text);
 }
 
 TEST_F(TreeGardenTest, AnUnripeTreeSwaysWithTheHubAndStandsStillOnceRipe) {

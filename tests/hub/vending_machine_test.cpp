@@ -18,13 +18,16 @@ class VendingMachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         hubtest::ResetHubState();
-        const bg::Json clip = {{"length", 0.5},
-                               {"loop", false},
-                               {"tracks", {{{"path", "Body"},
-                                            {"property", "localScale"},
-                                            {"keys", {{{"time", 0}, {"value", {1, 1, 1}}},
-                                                      {{"time", 0.5}, {"value", {1.1, 0.9, 1.1}}}}}}}}};
-        const bg::Json set = {{"clips", {{"use", clip}}}, {"states", {{"VendingMachineUse", {{"clip", "use"}}}}}};
+        const bg::Json clip = {
+            {"length", 0.5},
+            {"loop", false},
+            {"tracks",
+             {{{"path", "Body"},
+               {"property", "localScale"},
+               {"keys",
+                {{{"time", 0}, {"value", {1, 1, 1}}}, {{"time", 0.5}, {"value", {1.1, 0.9, 1.1}}}}}}}}};
+        const bg::Json set = {{"clips", {{"use", clip}}},
+                              {"states", {{"VendingMachineUse", {{"clip", "use"}}}}}};
         std::string error;
         ASSERT_TRUE(library.Load({{"Machine", set}}, &error)) << error;
         scene.MakeCurrent();
@@ -44,7 +47,8 @@ protected:
     }
     void TearDown() override { bg::Scene::DestroyStored(pickup); }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.RunFrame(1.0 / 60.0);
+        for (int i = 0; i < n; ++i)
+            scene.RunFrame(1.0 / 60.0);
     }
     std::vector<bg::Object*> Pickups() const {
         std::vector<bg::Object*> out;

@@ -78,7 +78,8 @@ TEST_F(PurchasePanelsTest, TheGardenPanelPricesByTreesPlantedAndNamesThePlotOnOf
     for (const Case& c : cases) {
         SCOPED_TRACE(c.planted);
         Variable::TreePlanted.assign(9, false);
-        for (int i = 0; i < c.planted; ++i) Variable::TreePlanted[static_cast<size_t>(i < 6 ? i : i + 1)] = true;
+        for (int i = 0; i < c.planted; ++i)
+            Variable::TreePlanted[static_cast<size_t>(i < 6 ? i : i + 1)] = true;
         plots[1]->StateIndex = ScrTreeGarden::State::Buy;  // the first plot tagged and in Buy is sold
         Open(gardenObject, GS::GardenUpgrade);
         EXPECT_EQ(garden->Price, c.price);
