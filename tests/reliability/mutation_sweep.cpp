@@ -59,6 +59,8 @@ struct Outcome {
     std::string message;  // what the game printed
 };
 
+Outcome Refused(std::string why) { return {false, std::move(why), ""}; }
+
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -189,7 +191,7 @@ bool BuildTree(const fs::path& content, const std::vector<std::string>& files, c
 
 Outcome Run(const std::string& exe, const fs::path& tree, const Mutation& m) {
     int errPipe[2];
-    if (pipe2(errPipe, O_CLOEXEC) != 0) return {false, "pipe failed"};
+    if (pipe2(errPipe, O_CLOEXEC) != 0) return Refused("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
@@ -203,7 +205,7 @@ Outcome Run(const std::string& exe, const fs::path& tree, const Mutation& m) {
     close(errPipe[1]);
     if (spawned != 0) {
         close(errPipe[0]);
-        return {false, "cannot start the game"};
+        return Refused("cannot start the game");
     }
     // A hang is a fault too: ten seconds of wall time is far beyond any load.
     std::atomic<bool> done{false};
@@ -223,15 +225,15 @@ Outcome Run(const std::string& exe, const fs::path& tree, const Mutation& m) {
 
     const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    if (WIFSIGNALED(status)) return {false, "ended by signal " + std::to_string(WTERMSIG(status)) + ": " + err};
-    if (cpu > 1.0) return {false, "took " + std::to_string(cpu) + " s of processor time"};
+    if (WIFSIGNALED(status)) return Refused("ended by signal " + std::to_string(WTERMSIG(status)) + ": " + err);
+    if (cpu > 1.0) return Refused("took " + std::to_string(cpu) + " s of processor time");
     const int code = WEXITSTATUS(status);
     if (code == 0 && m.mayPass && err.empty()) return {true, "", "(loads: nothing needs it)\n"};
-    if (code != 1) return {false, "exit status " + std::to_string(code) + ": " + err};
+    if (code != 1) return Refused("exit status " + std::to_string(code) + ": " + err);
     if (err.empty() || err.back() != '\n' || err.find('\n') != err.size() - 1)
-        return {false, "not one line: " + err};
+        return Refused("not one line: " + err);
     for (const std::string& text : m.mustName)
-        if (err.find(text) == std::string::npos) return {false, "does not name \"" + text + "\": " + err};
+        if (err.find(text) == std::string::npos) return Refused("does not name \"" + text + "\": " + err);
     return {true, "", err};
 }
 
@@ -294,7 +296,7 @@ int main(int argc, char** argv) {
                 const fs::path tree = base / std::to_string(w);
                 fs::remove_all(tree);
                 Outcome o = BuildTree(content, files, tree, m) ? Run(exe, tree, m)
-                                                                : Outcome{false, "cannot build the content tree"};
+                                                                : Refused("cannot build the content tree");
                 std::lock_guard<std::mutex> lock(report);
                 auto& [run, failed] = byKind[m.kind];
                 ++run;
