@@ -50,4 +50,4 @@ shot candy 44 40
 shot boss 7 40
 shot hub 8 40
 shot transition 3 7
-shot explosion 3 200 "$timelines/tap_start_cell.txt"
+shot explosion 3 218 "$timelines/tap_start_cell.txt"

@@ -105,8 +105,8 @@ def move():
     L = 0.44
     q = L / 4
     leg, arm = 34, 42
-    contact = (1.08, 0.89, 0.0)
-    passing = (0.95, 1.07, 0.035)
+    contact = (1.13, 0.85, 0.0)
+    passing = (0.93, 1.1, 0.05)
     body = [(0, *contact), (q, *passing), (2 * q, *contact), (3 * q, *passing), (L, *contact)]
     return {"length": L, "loop": True, "tracks": body_tracks(body) + [
         track("Body", "localEulerAngles", [(0, (10, 7, 0)), (2 * q, (10, -7, 0)), (L, (10, 7, 0))]),
