@@ -20,7 +20,10 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <fstream>
 #include <limits>
+
+#include <unistd.h>
 
 namespace app {
 
@@ -86,6 +89,14 @@ struct Autoplay::Grid {
 namespace {
 
 int Reach() { return 2 + Variable::BlastRange; }
+
+// The process's resident memory, for the soak's curve; 0 where /proc is not there.
+long ResidentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 }  // namespace
 
@@ -160,14 +171,14 @@ void Autoplay::CountOutcomes(bg::Scene& scene) {
     if (dungeon && Variable::GameStateIndex == Variable::GameState::Win) {
         ++cleared_;
         retries_ = 0;
-        std::fprintf(stderr, "autoplay: level %d (world %d, stage %d) cleared at frame %ld\n", Variable::DungeonLevel,
-                     Variable::World, Variable::Stage, frames_);
+        std::fprintf(stderr, "autoplay: level %d (world %d, stage %d) cleared at frame %ld, rss %ld kB\n",
+                     Variable::DungeonLevel, Variable::World, Variable::Stage, frames_, ResidentKilobytes());
     } else if (dungeon && Variable::GameStateIndex == Variable::GameState::Fail) {
         const std::string cause = lastDanger_.empty() ? "other" : lastDanger_;
         deaths_[cause] += 1;
         ++retries_;
-        std::fprintf(stderr, "autoplay: died on level %d (%s) at frame %ld\n", Variable::DungeonLevel, cause.c_str(),
-                     frames_);
+        std::fprintf(stderr, "autoplay: died on level %d (%s) at frame %ld, rss %ld kB\n", Variable::DungeonLevel,
+                     cause.c_str(), frames_, ResidentKilobytes());
     }
     (void)scene;
     lastState_ = state;
@@ -198,6 +209,8 @@ void Autoplay::Frame(bg::Scene& scene, bg::Input& input) {
         --waitFrames_;
         return;
     }
+    if (Variable::GameStateIndex == Variable::GameState::ShopMenu && hubStep_ == 1) hubStep_ = 2;
+    if (Variable::GameTypeIndex == Variable::GameType::Dungeon) hubStep_ = 0;
     switch (Variable::GameStateIndex) {
         case Variable::GameState::Play:
             if (Variable::GameTypeIndex == Variable::GameType::Dungeon)
@@ -217,18 +230,19 @@ void Autoplay::Frame(bg::Scene& scene, bg::Input& input) {
             waitFrames_ = 10;
             return;
         case Variable::GameState::Settings:
+        case Variable::GameState::HomeUpgrade:
+        case Variable::GameState::GardenUpgrade:
+        case Variable::GameState::VendingMachine:
+        case Variable::GameState::ShopMenu:
+            // A look inside, then out again.
             Release(input);
-            PressButton(scene, input, "ButtonClose");
+            if (++panelFrames_ > 60 && PressButton(scene, input, "ButtonClose")) panelFrames_ = 0;
             waitFrames_ = 10;
             return;
         case Variable::GameState::Initialise:
         case Variable::GameState::EnterDungeon:
         case Variable::GameState::EnterRace:
-        case Variable::GameState::HomeUpgrade:
-        case Variable::GameState::GardenUpgrade:
-        case Variable::GameState::VendingMachine:
         case Variable::GameState::Info:
-        case Variable::GameState::ShopMenu:
         case Variable::GameState::ScreenTransition:
             Release(input);
             return;
@@ -237,14 +251,40 @@ void Autoplay::Frame(bg::Scene& scene, bg::Input& input) {
 
 void Autoplay::Hub(bg::Scene& scene, bg::Input& input) {
     bg::Object* player = scene.FindWithTag(Tag::Player);
-    std::vector<ScrEntrance*> entrances;
-    scene.FindComponents(entrances);
-    for (ScrEntrance* e : entrances) {
-        if (e->GameStateIndex != Variable::GameState::EnterDungeon || !player) continue;
-        Steer(scene, input, Ground(e->GetTransform().Position()) - Ground(player->GetTransform().Position()));
+    if (!player) {
+        Release(input);
         return;
     }
-    Release(input);
+    const bg::Vec2 p = Ground(player->GetTransform().Position());
+    if (hubStep_ == 0) {
+        hubStart_ = p;
+        hubStep_ = 1;
+    }
+    // Between worlds it walks straight into the shop and, once out again, back to where it came in and
+    // straight on into the dungeon entrance. A goal it cannot reach walking straight at it is given up.
+    bg::Vec2 goal = hubStart_;
+    if (hubStep_ != 2) {
+        const Variable::GameState want = hubStep_ == 1 ? Variable::GameState::ShopMenu : Variable::GameState::EnterDungeon;
+        std::vector<ScrEntrance*> entrances;
+        scene.FindComponents(entrances);
+        bool found = false;
+        for (ScrEntrance* e : entrances) {
+            if (e->GameStateIndex != want) continue;
+            goal = Ground(e->GetTransform().Position());
+            found = true;
+        }
+        if (!found) hubStep_ = hubStep_ == 1 ? 2 : hubStep_;
+    } else if (glm::distance(p, hubStart_) < 0.3f) {
+        hubStep_ = 3;
+    }
+    if (glm::distance(p, lastPosition_) > 0.02f) {
+        lastPosition_ = p;
+        stuckFrames_ = 0;
+    } else if (++stuckFrames_ > 90 && hubStep_ < 3) {
+        ++hubStep_;
+        stuckFrames_ = 0;
+    }
+    Steer(scene, input, goal - p);
 }
 
 void Autoplay::Dungeon(bg::Scene& scene, bg::Input& input) {
@@ -496,6 +536,24 @@ void Autoplay::Dungeon(bg::Scene& scene, bg::Input& input) {
         return false;
     };
     const bg::Vec2 tapPoint(input.screenSize.x * 0.5f, input.screenSize.x * 0.4f);
+    // A bomb here would break a crate or catch an enemy, now or walking up its line.
+    auto worth = [&](Cell c) {
+        for (const Cell& x : g.Cross(c, reach))
+            if (g.kind[g.I(x)] == Grid::Soft) return true;
+        return enemyInLine(c, 3);
+    };
+
+    // Where a stage ends: the revealed door, the prize cage.
+    std::vector<Cell> ends;
+    std::vector<ScrDungeonDoor*> doors;
+    scene.FindComponents(doors);
+    for (ScrDungeonDoor* d : doors)
+        if (d->StateIndex != ScrDungeonDoor::State::Initialise && !d->Wall)
+            ends.push_back(Grid::Of(Ground(d->GetTransform().Position())));
+    std::vector<ScrPrizeCage*> cages;
+    scene.FindComponents(cages);
+    for (ScrPrizeCage* c : cages) ends.push_back(Grid::Of(Ground(c->GetTransform().Position())));
+    auto isEnd = [&](Cell c) { return std::find(ends.begin(), ends.end(), c) != ends.end(); };
 
     const bool burning = g.danger[g.I(here)] < kRemote && !Variable::FireSuit;
     const bool threatened = burning || enemyAt[g.I(here)] < 1.2f;
@@ -521,31 +579,37 @@ void Autoplay::Dungeon(bg::Scene& scene, bg::Input& input) {
                 });
         }
     } else if (remoteWaiting) {
-        // Out of every waiting bomb's cross and stopped: set them off.
-        if (g.danger[g.I(here)] == kNever && player->Speed < 0.05f) {
+        // Out of every waiting bomb's cross and stopped: set them off. A tap that may lay another bomb
+        // as well is made where that bomb breaks something, or two useless bombs set each other up for ever.
+        const bool laysToo = static_cast<int>(bombs.size()) <= Variable::ExtraBomb;
+        auto detonateAt = [&](Cell c) {
+            return g.danger[g.I(c)] == kNever && enemyAt[g.I(c)] > 1.5f &&
+                   (!laysToo || g.kind[g.I(c)] != Grid::Free || worth(c));
+        };
+        if (detonateAt(here) && player->Speed < 0.05f) {
             Tap(input, tapPoint);
             return;
         }
-        path = best(here, timely(g.danger, enemyAt, 0), refuge(g.danger, enemyAt, 0));
+        path = nearest(timely(g.danger, enemyAt, 0), isEnd);
+        if (path.empty()) path = nearest(timely(g.danger, enemyAt, 0), detonateAt);
+        if (path.empty()) {
+            // Nothing left worth a blast: pick a waiting bomb up again (a tap on it lifts it).
+            std::vector<Cell> waiting;
+            for (ScrBomb* b : bombs)
+                if (b->StateIndex == ScrBomb::State::Detonate) waiting.push_back(Grid::Of(Ground(b->GetTransform().Position())));
+            path = nearest(timely(g.danger, enemyAt, 0),
+                           [&](Cell c) { return std::find(waiting.begin(), waiting.end(), c) != waiting.end(); });
+            tapOnArrival = !path.empty();
+        }
     } else {
         auto walk = timely(g.danger, enemyAt, 0);
-        // Where a walk ends: the open door or the cage, a pickup, or a cell to bomb from.
         std::vector<Cell> targets;
-        std::vector<ScrDungeonDoor*> doors;
-        scene.FindComponents(doors);
-        for (ScrDungeonDoor* d : doors)
-            if (d->StateIndex != ScrDungeonDoor::State::Initialise && !d->Wall)
-                targets.push_back(Grid::Of(Ground(d->GetTransform().Position())));
-        std::vector<ScrPrizeCage*> cages;
-        scene.FindComponents(cages);
-        for (ScrPrizeCage* c : cages) targets.push_back(Grid::Of(Ground(c->GetTransform().Position())));
         auto isTarget = [&](Cell c) { return std::find(targets.begin(), targets.end(), c) != targets.end(); };
-        if (!targets.empty()) {
-            path = nearest(walk, isTarget);
+        if (!ends.empty()) {
+            path = nearest(walk, isEnd);
             stopAtEnd = false;
         }
         if (path.empty()) {
-            targets.clear();
             std::vector<ScrPowerUp*> powerUps;
             scene.FindComponents(powerUps);
             for (ScrPowerUp* u : powerUps)
@@ -564,11 +628,6 @@ void Autoplay::Dungeon(bg::Scene& scene, bg::Input& input) {
         }
         if (path.empty() && canBomb && bombs.empty() && explosions.empty()) {
             // The nearest cell where a bomb breaks a wall or catches an enemy, with a way out in time.
-            auto worth = [&](Cell c) {
-                for (const Cell& x : g.Cross(c, reach))
-                    if (g.kind[g.I(x)] == Grid::Soft) return true;
-                return enemyInLine(c, 3);
-            };
             // The marker refuses a cell with a crate in it (a pass-through player may stand in one).
             path = nearest(walk, [&](Cell c) { return g.kind[g.I(c)] == Grid::Free && worth(c) && escapes(c); });
             tapOnArrival = !path.empty();

@@ -5,7 +5,7 @@
 // down/move/up events to the same Input the window and the --input timeline feed; it never calls a
 // component. Its rules, in order:
 //   - end screens: press Next (or Home) on a win, Continue on a fail, once the buttons are up;
-//   - hub: walk into the dungeon entrance;
+//   - hub: walk into the shop (and close it again), then into the dungeon entrance;
 //   - dungeon, in danger (a live explosion, a bomb's cross with its fuse, an enemy close by): walk the
 //     shortest path, by breadth-first search over the grid, to a cell out of every cross, keeping off
 //     cells that will burn while it passes;
@@ -60,6 +60,10 @@ private:
     bg::Vec2 pointer_{0, 0};
     int waitFrames_ = 0;
     int stuckFrames_ = 0;
+    int panelFrames_ = 0;
+    // In the hub: 1 on the way to the shop, 2 back to where it came in, 3 on to the dungeon.
+    int hubStep_ = 0;
+    bg::Vec2 hubStart_{0, 0};
     bg::Vec2 lastPosition_{0, 0};
     Cell goal_{-1, -1};
     bool goalIsBombSpot_ = false;

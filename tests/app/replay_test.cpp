@@ -17,7 +17,7 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameStateAndScene) {
     fs::copy_file(dir / "played" / "Save.dat", dir / "replayed" / "Save.dat");
     const fs::path record = dir / "run.txt";
     json playedScene, replayedScene;
-    const json played = game_run::Play(dir / "played", 1500, "--autoplay --record " + record.string(), &playedScene);
+    const json played = game_run::Play(dir / "played", 2400, "--autoplay --record " + record.string(), &playedScene);
     EXPECT_GE(played["DungeonLevel"], 1) << "the bot should have cleared the first stage";
 
     std::ifstream in(record);
@@ -29,7 +29,7 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameStateAndScene) {
         << header[2];
     EXPECT_NE(header[2].find("bytes, FNV-1a "), std::string::npos) << header[2];
 
-    const json replayed = game_run::Play(dir / "replayed", 1500, "--input " + record.string(), &replayedScene);
+    const json replayed = game_run::Play(dir / "replayed", 2400, "--input " + record.string(), &replayedScene);
     EXPECT_EQ(replayed, played);
     EXPECT_TRUE(replayedScene == playedScene) << "the dumped scenes differ";
     fs::remove_all(dir);
@@ -39,11 +39,11 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameStateAndScene) {
 
 namespace {
 
-// The bot, from a fresh save: out of the hub, through the eight stages of world 1 and its boss, home again
-// and down into world 2.
+// The bot, from a fresh save: into the shop and out, down from the hub, through the eight stages of world
+// 1 and its boss, home again and down into world 2.
 TEST(AutoplayTest, ClearsWorldOneFromAFreshSave) {
     const fs::path dir = game_run::TestFolder("bg_autoplay");
-    const json state = game_run::Play(dir, 22000, "--autoplay");
+    const json state = game_run::Play(dir, 30000, "--autoplay");
     EXPECT_GE(state["DungeonLevel"], 8);
     EXPECT_GE(state["World"], 2);
     fs::remove_all(dir);
