@@ -10,7 +10,8 @@ echo "== hard kills: $kills"
 "$build/tests/hard_kill" --exe "$build/blastgrid" --kills "$kills" --seed "$(date +%s)"
 stages="${2:-500}"
 echo "== soak: $stages stages under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --build "$build" --target blastgrid_sanitized --parallel 4
-scripts/soak.sh "$build/tests/blastgrid_sanitized" "$stages"
+tree="$build/fuzz-clang"
+[ -f "$tree/CMakeCache.txt" ] || fuzz/run.sh 1 "$tree" nrbf_fuzz >/dev/null
+scripts/soak.sh --sanitized "$tree" "$stages"
 echo "== soak: $stages stages of the Release game, resident memory"
 scripts/soak.sh "$build/blastgrid" "$stages" --rss

@@ -5,7 +5,21 @@
 #                                       report, or fewer stages ended than asked
 #   scripts/soak.sh EXE STAGES --rss    also prints the resident memory at each stage's end and fails when
 #                                       it grows more than 1 MB past the first stage's
+#   scripts/soak.sh --sanitized TREE STAGES
+#                                       the game of the clang fuzz tree (fuzz/run.sh), whose libraries all
+#                                       carry AddressSanitizer and UndefinedBehaviorSanitizer; exits 77
+#                                       (skipped) when the tree has not been configured
 set -uo pipefail
+if [ "$1" = "--sanitized" ]; then
+    tree="$2"
+    if [ ! -f "$tree/CMakeCache.txt" ]; then
+        echo "soak: skipped, no sanitized tree at $tree (fuzz/run.sh or FuzzShort configures it)"
+        exit 77
+    fi
+    cmake --build "$tree" --target blastgrid -j2 >"$tree.soak-build.log" 2>&1 || { tail -30 "$tree.soak-build.log"; exit 1; }
+    shift
+    set -- "$tree/blastgrid" "${@:2}"
+fi
 exe="$1"
 stages="$2"
 rss="${3:-}"
