@@ -135,7 +135,7 @@ BENCHMARK(BM_RenderDungeonFrame)
     ->UseRealTime();
 
 // The game's own scene on the largest stage (7 x 7, world 1 stage 7) with the HUD, drawn at 720 x 1280
-// with each quality preset. After 30 frames of play the frame is read back and, for the cheaper presets,
+// with each quality preset. After 45 frames of play the frame is read back and, for the cheaper presets,
 // compared with the full preset's (psnr_db, PSNR over RGB); the figure needs the full preset to run first,
 // as it does in the listed order. Run with LP_NUM_THREADS=2 for the two-core case.
 struct StageSetup {
@@ -194,7 +194,8 @@ void BM_RenderLargestStage(benchmark::State& state) {
         return;
     }
     bg::GameTime().targetFrameRate = 0;
-    for (int i = 0; i < 30; ++i)
+    // Long enough for the standing casters' shadows to be baked, so the compared frame uses them.
+    for (int i = 0; i < 45; ++i)
         Frame(s);
     static std::vector<uint8_t> fullFrame;
     std::vector<uint8_t> pixels;
@@ -207,11 +208,15 @@ void BM_RenderLargestStage(benchmark::State& state) {
         if (const char* dir = std::getenv("BLASTGRID_BENCH_SHOTS"))
             s.frontend->Screenshot(std::string(dir) + "/stage_" + bg::QualityPresetName(preset) + ".png");
     }
-    for (auto _ : state)
+    int bakes = 0;
+    for (auto _ : state) {
         Frame(s);
+        bakes += s.frontend->GetRenderer().Stats().shadowBakes;
+    }
     const bg::RenderStats& stats = s.frontend->GetRenderer().Stats();
     state.counters["draws"] = stats.drawCalls;
     state.counters["triangles"] = stats.triangles;
+    state.counters["shadow_bakes"] = bakes;
 }
 BENCHMARK(BM_RenderLargestStage)
     ->ArgName("preset")

@@ -118,6 +118,9 @@ struct RenderQuality {
     // The scene's internal resolution as a fraction of the frame's (0.25 to 1), scaled up once; the UI
     // is always drawn at the frame's.
     float resolutionScale = 1;
+    // The shadows of casters that stand still are drawn once into a map of their own and only drawn again
+    // when that set changes (a wall breaks); the moving ones are drawn over a copy of it each frame.
+    bool staticShadows = false;
 };
 
 struct RenderStats {
@@ -125,6 +128,7 @@ struct RenderStats {
     int triangles = 0;
     int meshInstances = 0;
     int particles = 0;
+    int shadowBakes = 0;  // times the standing casters' shadow map was drawn this frame
 };
 
 // The drawing service. Render draws the scene through its main camera, then the UI; Overlay draws the

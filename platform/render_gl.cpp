@@ -29,6 +29,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <unordered_map>
 
 namespace bg {
 
@@ -423,21 +425,31 @@ struct SceneView {
     const Light* light = nullptr;
     Vec3 lightForward{0, -1, 0};
     bool shadows = false;
+    Mat4 lightView{1};
+    Vec3 lightLo{0}, lightHi{0};  // what the camera needs of the light's space
     Mat4 lightViewProj{1};
     Frustum lightFrustum;
     float texelWorld = 0.01f;  // world units across one shadow-map texel
+    bool staticShadows = false;  // standing casters come from the baked map
 };
+
+void FitShadowBox(SceneView& v, const Vec3& lo, const Vec3& hi, int mapSize);
 
 // What a view draws, gathered once and read by its passes. Opaque and caster runs are sorted by mesh with
 // their instance data contiguous; transparent items far to near.
 struct DrawLists {
     std::vector<Instance> instances;
-    std::vector<DrawItem> opaque, casters, transparent;
+    // With static shadows, casters holds only the moving ones; standingCasters the rest, filled only in a
+    // frame that bakes them (standingChanged).
+    std::vector<DrawItem> opaque, casters, standingCasters, transparent;
     std::vector<ParticleInstance> particles;
+    uint64_t standingSignature = 0;
     void Clear() {
         instances.clear();
         opaque.clear();
         casters.clear();
+        standingCasters.clear();
+        standingSignature = 0;
         transparent.clear();
         particles.clear();
     }
@@ -517,6 +529,7 @@ private:
     void OverlayPass(const RenderTarget& target);
     void Present(const RenderTarget& frame);
 
+    void HoldShadowBox(SceneView& view);
     void UseMeshProgram(const SceneView& view);
     void SyncUiTextures();
     void DrawGroups(const std::vector<DrawItem>& items);
@@ -530,6 +543,24 @@ private:
     GLuint depthProgram_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 2048;
+    // Static shadows: casters that have stood still for a while are baked into a map of their own, copied
+    // into the shadow map each frame before the moving casters are drawn over it. A caster that moves,
+    // appears or goes (a wall breaking) changes the standing set's signature and the map is baked again.
+    GLuint standingFbo_ = 0, standingTex_ = 0;
+    bool staticBaked_ = false;
+    uint64_t bakedSignature_ = 0;
+    struct {
+        bool valid = false;
+        Vec3 forward{0}, lo{0}, hi{0};
+    } staticBox_;
+    struct Standing {
+        Mat4 world;
+        int slot = -1;
+        int frames = 0;  // frames the renderer has kept this matrix and model
+        uint32_t seen = 0;
+    };
+    std::unordered_map<const MeshRenderer*, Standing> standing_;
+    uint32_t frameNumber_ = 0;
     // Opaque and transparent passes.
     GLuint meshProgram_ = 0, vertexLitProgram_ = 0;
     GLuint instanceVbo_ = 0;
@@ -557,6 +588,7 @@ private:
     // Per-frame scratch, kept between frames so that drawing allocates nothing once warmed up.
     std::vector<MeshRenderer*> renderers_;
     std::vector<ParticleEmitter*> emitters_;
+    std::vector<float> slotNear_;
     DrawLists lists_;
     UiBatch ui_;
     RenderStats stats_;
@@ -600,6 +632,16 @@ bool GlRenderer::Init(std::string* error) {
         *error = "the shadow map framebuffer is incomplete";
         return false;
     }
+    glGenTextures(1, &standingTex_);
+    glBindTexture(GL_TEXTURE_2D, standingTex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &standingFbo_);
+    AllocateShadowMap(shadowSize_);
+    glBindFramebuffer(GL_FRAMEBUFFER, standingFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, standingTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SetQuality(quality_);
 
@@ -674,11 +716,11 @@ GlRenderer::~GlRenderer() {
         if (p) glDeleteProgram(p);
     msaa_.Release();
     small_.Release();
-    const GLuint textures[] = {shadowTex_, frameColor_, spriteTex_, fontTex_};
+    const GLuint textures[] = {shadowTex_, standingTex_, frameColor_, spriteTex_, fontTex_};
     for (GLuint t : textures)
         if (t) glDeleteTextures(1, &t);
     if (frameDepth_) glDeleteRenderbuffers(1, &frameDepth_);
-    const GLuint fbos[] = {shadowFbo_, frameFbo_};
+    const GLuint fbos[] = {shadowFbo_, standingFbo_, frameFbo_};
     for (GLuint f : fbos)
         if (f) glDeleteFramebuffers(1, &f);
     const GLuint buffers[] = {instanceVbo_, particleQuad_, particleVbo_, uiVbo_, uiIbo_};
@@ -714,8 +756,14 @@ void OffscreenBuffer::Release() {
 
 void GlRenderer::AllocateShadowMap(int size) {
     shadowSize_ = size;
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    for (GLuint t : {shadowTex_, standingTex_}) {
+        if (!t) continue;
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
+    }
+    staticBox_.valid = false;
+    staticBaked_ = false;
 }
 
 void GlRenderer::SetQuality(const RenderQuality& quality) {
@@ -894,16 +942,44 @@ SceneView GlRenderer::MakeView(const Scene& scene, const Camera& camera, const R
             }
         }
     }
+    v.lightView = lightView;
+    v.lightLo = lo;
+    v.lightHi = hi;
+    FitShadowBox(v, lo, hi, shadowSize_);
+    return v;
+}
+
+// Fits the light's projection to a box in light space, square, with its texels on a world grid.
+void FitShadowBox(SceneView& v, const Vec3& lo, const Vec3& hi, int mapSize) {
     const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) + 1.0f);
-    v.texelWorld = extent / static_cast<float>(shadowSize_);
+    v.texelWorld = extent / static_cast<float>(mapSize);
     Vec2 centre = (Vec2(lo) + Vec2(hi)) * 0.5f;
     centre = glm::floor(centre / v.texelWorld) * v.texelWorld;
     const Mat4 lightProj =
         glm::orthoLH_NO(centre.x - extent * 0.5f, centre.x + extent * 0.5f, centre.y - extent * 0.5f,
                         centre.y + extent * 0.5f, lo.z - 30.0f, hi.z + 1.0f);
-    v.lightViewProj = lightProj * lightView;
+    v.lightViewProj = lightProj * v.lightView;
     v.lightFrustum.From(v.lightViewProj);
-    return v;
+}
+
+// With static shadows the light's box is held while the camera's needs stay inside it, so the baked map
+// of the standing casters stays valid; the box is fitted with a margin so that a camera following the
+// player moves some way before it is refitted (and the map baked again).
+void GlRenderer::HoldShadowBox(SceneView& v) {
+    const auto inside = [&] {
+        return staticBox_.valid && staticBox_.forward == v.lightForward &&
+               glm::all(glm::greaterThanEqual(v.lightLo, staticBox_.lo)) &&
+               glm::all(glm::lessThanEqual(v.lightHi, staticBox_.hi));
+    };
+    if (!inside()) {
+        const float margin = 0.25f * std::max(v.lightHi.x - v.lightLo.x, v.lightHi.y - v.lightLo.y);
+        staticBox_.valid = true;
+        staticBox_.forward = v.lightForward;
+        staticBox_.lo = v.lightLo - Vec3(margin, margin, 2.0f);
+        staticBox_.hi = v.lightHi + Vec3(margin, margin, 2.0f);
+        staticBaked_ = false;
+    }
+    FitShadowBox(v, staticBox_.lo, staticBox_.hi, shadowSize_);
 }
 
 void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& lists) {
@@ -913,7 +989,12 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
     scene.FindComponents<ParticleEmitter>(emitters_);
     lists.Clear();
 
-    auto addInstance = [&](const Model* model, const Mat4& world, const Color& tint, bool castShadows) {
+    ++frameNumber_;
+    // A caster counts as standing once it has kept its matrix and model for this many frames; things that
+    // only pause (an enemy turning) should not bake the map each time.
+    constexpr int kStandingFrames = 30;
+    auto addInstance = [&](const Model* model, const Mat4& world, const Color& tint, bool castShadows,
+                           const MeshRenderer* renderer) {
         const Vec3 centre = Vec3(world * Vec4((model->boundsMin + model->boundsMax) * 0.5f, 1));
         const float scale = std::sqrt(
             std::max({glm::dot(Vec3(world[0]), Vec3(world[0])), glm::dot(Vec3(world[1]), Vec3(world[1])),
@@ -928,13 +1009,34 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
         lists.instances.push_back({world, tint});
         const float depth = glm::dot(centre - view.camPos, view.camForward);
         if (seen) (tint.a < 0.999f ? lists.transparent : lists.opaque).push_back({slot, index, depth});
-        if (casts) lists.casters.push_back({slot, index, depth});
+        if (!casts) return;
+        if (view.staticShadows && renderer) {
+            Standing& st = standing_[renderer];
+            st.frames = st.slot == slot && st.world == world ? st.frames + 1 : 0;
+            st.slot = slot;
+            st.world = world;
+            st.seen = frameNumber_;
+            if (st.frames >= kStandingFrames) {
+                // FNV-1a over the renderer, its mesh and its matrix: any change of the standing set shows.
+                auto mix = [&lists](const void* data, size_t n) {
+                    const auto* b = static_cast<const unsigned char*>(data);
+                    for (size_t i = 0; i < n; ++i)
+                        lists.standingSignature = (lists.standingSignature ^ b[i]) * 1099511628211ull;
+                };
+                mix(&renderer, sizeof renderer);
+                mix(&slot, sizeof slot);
+                mix(&world, sizeof world);
+                lists.standingCasters.push_back({slot, index, depth});
+                return;
+            }
+        }
+        lists.casters.push_back({slot, index, depth});
     };
 
     for (MeshRenderer* r : renderers_) {
         const Model* model = r->model.Get();
         if (!r->enabled || !model || model->mesh.indices.empty() || r->color.a <= 0) continue;
-        addInstance(model, r->GetTransform().WorldMatrix(), r->color, r->castShadows);
+        addInstance(model, r->GetTransform().WorldMatrix(), r->color, r->castShadows, r);
     }
     for (ParticleEmitter* e : emitters_) {
         if (!e->enabled) continue;
@@ -946,12 +1048,20 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
             if (model) {
                 const Mat4 world = glm::scale(
                     glm::rotate(glm::translate(Mat4(1), p.position), glm::radians(p.angle), p.axis), Vec3(s));
-                addInstance(model, world, Color(Vec3(c), 1), true);
+                addInstance(model, world, Color(Vec3(c), 1), true, nullptr);
             } else if (view.frustum.Sphere(p.position, s)) {
                 lists.particles.push_back(
                     {Vec4(p.position, s), c, Vec2(p.angle, e->blend == ParticleBlend::Additive ? 1 : 0)});
             }
         }
+    }
+    if (view.staticShadows) {
+        // Forget renderers that were not drawn this frame (destroyed, hidden), so the map stays small.
+        for (auto it = standing_.begin(); it != standing_.end();)
+            it = it->second.seen == frameNumber_ ? std::next(it) : standing_.erase(it);
+        lists.standingSignature ^= lists.standingCasters.size();
+        // An unchanged standing set needs nothing of this frame: the baked map already holds it.
+        if (staticBaked_ && lists.standingSignature == bakedSignature_) lists.standingCasters.clear();
     }
     stats_.meshInstances = static_cast<int>(lists.opaque.size() + lists.transparent.size());
     stats_.particles = static_cast<int>(lists.particles.size());
@@ -961,11 +1071,21 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
     auto bySlot = [](const DrawItem& a, const DrawItem& b) {
         return a.slot != b.slot ? a.slot < b.slot : a.instance < b.instance;
     };
-    std::sort(lists.opaque.begin(), lists.opaque.end(), bySlot);
+    // Opaque runs go front to back: each mesh's run ordered by its nearest instance, the instances nearest
+    // first, so the depth test turns hidden fragments away before they are shaded.
+    slotNear_.assign(meshes_.size(), std::numeric_limits<float>::max());
+    for (const DrawItem& d : lists.opaque)
+        slotNear_[static_cast<size_t>(d.slot)] = std::min(slotNear_[static_cast<size_t>(d.slot)], d.depth);
+    std::sort(lists.opaque.begin(), lists.opaque.end(), [this](const DrawItem& a, const DrawItem& b) {
+        if (a.slot == b.slot) return a.depth < b.depth;
+        const float na = slotNear_[static_cast<size_t>(a.slot)], nb = slotNear_[static_cast<size_t>(b.slot)];
+        return na != nb ? na < nb : a.slot < b.slot;
+    });
     std::sort(lists.casters.begin(), lists.casters.end(), bySlot);
+    std::sort(lists.standingCasters.begin(), lists.standingCasters.end(), bySlot);
     std::sort(lists.transparent.begin(), lists.transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
-    for (auto* list : {&lists.opaque, &lists.casters}) {
+    for (auto* list : {&lists.opaque, &lists.casters, &lists.standingCasters}) {
         for (DrawItem& d : *list) {
             lists.instances.push_back(lists.instances[d.instance]);
             d.instance = static_cast<uint32_t>(lists.instances.size() - 1);
@@ -980,12 +1100,30 @@ void GlRenderer::UploadInstances(const DrawLists& lists) {
 
 void GlRenderer::ShadowPass(const SceneView& view, const DrawLists& lists) {
     if (!view.shadows) return;
-    Bind({shadowFbo_, shadowSize_, shadowSize_});
-    Apply(kShadowPass);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE,
                        glm::value_ptr(view.lightViewProj));
+    if (view.staticShadows) {
+        if (!staticBaked_ || lists.standingSignature != bakedSignature_) {
+            Bind({standingFbo_, shadowSize_, shadowSize_});
+            Apply(kShadowPass);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawGroups(lists.standingCasters);
+            staticBaked_ = true;
+            bakedSignature_ = lists.standingSignature;
+            ++stats_.shadowBakes;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, standingFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        Bind({shadowFbo_, shadowSize_, shadowSize_});
+        Apply(kShadowPass);
+    } else {
+        Bind({shadowFbo_, shadowSize_, shadowSize_});
+        Apply(kShadowPass);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
     DrawGroups(lists.casters);
 }
 
@@ -1175,7 +1313,9 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
     frameH_ = height;
     haveFrame_ = true;
     if (const Camera* camera = FindCamera(scene)) {
-        const SceneView view = MakeView(scene, *camera, SceneTarget());
+        SceneView view = MakeView(scene, *camera, SceneTarget());
+        view.staticShadows = view.shadows && quality_.staticShadows;
+        if (view.staticShadows) HoldShadowBox(view);
         Gather(scene, view, lists_);
         UploadInstances(lists_);
         ShadowPass(view, lists_);

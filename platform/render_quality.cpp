@@ -29,11 +29,13 @@ RenderQuality PresetQuality(QualityPreset preset) {
             q.samples = 0;
             q.shadowMapSize = 1024;
             q.vertexLighting = true;
+            q.staticShadows = true;
             break;
         case QualityPreset::Low:
             q.samples = 0;
             q.shadowMapSize = 512;
             q.vertexLighting = true;
+            q.staticShadows = true;
             q.resolutionScale = 0.5f;
             break;
     }

@@ -295,4 +295,35 @@ TEST_F(RenderTest, EveryPresetKeepsTheColoursAndTheShadow) {
     }
 }
 
+// The software preset bakes the shadows of casters that stand still; one that moves or goes must take its
+// shadow with it at once, and the baked map is drawn again only when the standing set changed.
+TEST_F(RenderTest, StandingShadowsFollowAMovedOrRemovedCaster) {
+    frontend->GetRenderer().SetQuality(bg::PresetQuality(bg::QualityPreset::Software));
+    int bakes = 0;
+    for (int i = 0; i < 40; ++i) {
+        Frame();
+        bakes += frontend->GetRenderer().Stats().shadowBakes;
+    }
+    const bg::Vec3 shadowSpot{0.8f, 0, -0.8f}, litSpot{-1.2f, 0, 1.2f};
+    EXPECT_LT(Luma(At(shadowSpot)), Luma(At(litSpot)) * 0.8f) << "the baked shadow shows";
+    const int bakedSoFar = bakes;
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+        bakes += frontend->GetRenderer().Stats().shadowBakes;
+    }
+    EXPECT_EQ(bakes, bakedSoFar) << "nothing changed, nothing is baked";
+
+    block->GetTransform().localPosition = {-3, 0, 2};
+    Frame();
+    EXPECT_NEAR(Luma(At(shadowSpot)), Luma(At(litSpot)), 0.05f) << "the moved block's old shadow is gone";
+    EXPECT_LT(Luma(At({-3 + 0.8f, 0, 2 - 0.8f})), Luma(At(litSpot)) * 0.8f) << "and it casts where it is";
+
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    block->enabled = false;
+    Frame();
+    EXPECT_GT(frontend->GetRenderer().Stats().shadowBakes, 0) << "a caster that goes bakes the map again";
+    EXPECT_NEAR(Luma(At({-3 + 0.8f, 0, 2 - 0.8f})), Luma(At(litSpot)), 0.05f);
+}
+
 }  // namespace
