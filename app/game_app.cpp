@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/sprite.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <iostream>
 #include <sstream>
@@ -97,19 +99,35 @@ int Run(const Options& options) {
         options.contentDir ? std::filesystem::path(*options.contentDir) : bg::DefaultContentDir();
     std::string error;
     GameContent game;
-    if (!game.Load(contentDir, &error)) {
-        std::fprintf(stderr, "content: %s\n", error.c_str());
+    // The content loads on a worker while the window opens and its shaders compile: the two touch
+    // nothing of each other's. Faults are still reported in the old order, the content's first.
+    std::string loadError;
+    std::future<bool> loading =
+        std::async(std::launch::async, [&] { return game.Load(contentDir, &loadError); });
+    const std::filesystem::path dataFolder = bg::DataFolder(options.dataDir);
+    std::unique_ptr<bg::Frontend> openedEarly;
+    std::string frontendError;
+    bg::FrontendOptions view;
+    view.headless = options.headless;
+    view.width = options.width ? options.width : (options.headless ? 720 : 540);
+    view.height = options.height ? options.height : (options.headless ? 1280 : 960);
+    if (!options.checkContent && !options.headless && !dataFolder.empty()) {
+        ChooseQuality(options.quality, dataFolder, &view);
+        openedEarly = bg::Frontend::Create(view, &frontendError);
+    }
+    if (!loading.get()) {
+        std::fprintf(stderr, "content: %s\n", loadError.c_str());
         return 1;
     }
     const bg::Content& content = game.content;
     if (options.checkContent) return 0;
 
-    const std::filesystem::path dataFolder = bg::DataFolder(options.dataDir);
     if (dataFolder.empty()) {
         std::fprintf(stderr, "files: no data folder for the save file\n");
         return 1;
     }
     Game::SetDataFolder(dataFolder);
+    bg::Sprites().SetCacheFolder(dataFolder);
     std::unique_ptr<bg::AudioDevice> audio = bg::CreateAudioDevice(options.headless);
     bg::SetCurrentAudioDevice(audio.get());
     std::unique_ptr<bg::Haptics> haptics = bg::CreateHaptics(options.headless);
@@ -132,14 +150,11 @@ int Run(const Options& options) {
     }
 
     bg::Input& input = bg::GameInput();
-    bg::FrontendOptions view;
-    view.headless = options.headless;
-    view.width = options.width ? options.width : (options.headless ? 720 : 540);
-    view.height = options.height ? options.height : (options.headless ? 1280 : 960);
     ChooseQuality(options.quality, dataFolder, &view);
-    std::unique_ptr<bg::Frontend> frontend = bg::Frontend::Create(view, &error);
+    std::unique_ptr<bg::Frontend> frontend =
+        options.headless ? bg::Frontend::Create(view, &frontendError) : std::move(openedEarly);
     if (!frontend) {
-        std::fprintf(stderr, "window: %s\n", error.c_str());
+        std::fprintf(stderr, "window: %s\n", frontendError.c_str());
         return 1;
     }
     frontend->onPause = [&audio](bool paused) { audio->SetPaused(paused); };

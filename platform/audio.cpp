@@ -1,8 +1,12 @@
 #include "platform/audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "platform/log.h"
 #include "platform/synth.h"
@@ -32,11 +36,66 @@ float PlaybackRate(float pitch) {
 
 struct ClipLibrary::Entry {
     SoundRecipe Recipe;
-    std::unique_ptr<AudioClip> Clip;
+    AudioClip Clip;
+    enum : int { Waiting, Making, Made };
+    std::atomic<int> State{Waiting};
+};
+
+struct ClipLibrary::Worker {
+    std::thread Thread;
+    std::atomic<bool> Stop{false};
+    std::mutex Mutex;
+    std::condition_variable MadeOne;
 };
 
 ClipLibrary::ClipLibrary() = default;
-ClipLibrary::~ClipLibrary() = default;
+
+ClipLibrary::~ClipLibrary() {
+    if (!Synthesis) return;
+    Synthesis->Stop = true;
+    Synthesis->Thread.join();
+}
+
+// Whoever moves the entry from Waiting to Making makes it; anyone else who needs it waits.
+void ClipLibrary::Make(Entry& e) {
+    int expected = Entry::Waiting;
+    if (e.State.compare_exchange_strong(expected, Entry::Making, std::memory_order_acq_rel)) {
+        AudioClip made = RenderSound(e.Recipe, e.Clip.Name);
+        // The name was set at load and may be read meanwhile; only the rest is written here.
+        e.Clip.SampleRate = made.SampleRate;
+        e.Clip.Channels = made.Channels;
+        e.Clip.Samples = std::move(made.Samples);
+        e.Recipe = SoundRecipe{};  // the clip is all that is needed from now on
+        if (!Synthesis) {
+            e.State.store(Entry::Made, std::memory_order_release);
+            return;
+        }
+        {
+            // Under the lock, so a waiter cannot check the state and then miss the wake-up.
+            std::lock_guard lock(Synthesis->Mutex);
+            e.State.store(Entry::Made, std::memory_order_release);
+        }
+        Synthesis->MadeOne.notify_all();
+        return;
+    }
+    if (expected == Entry::Made) return;
+    std::unique_lock lock(Synthesis->Mutex);
+    Synthesis->MadeOne.wait(lock, [&] { return e.State.load(std::memory_order_acquire) == Entry::Made; });
+}
+
+void ClipLibrary::StartSynthesis() {
+    if (Synthesis) return;
+    Synthesis = std::make_unique<Worker>();
+    std::vector<Entry*> entries;
+    for (const auto& [name, entry] : Entries)
+        entries.push_back(entry.get());
+    Synthesis->Thread = std::thread([this, entries] {
+        for (Entry* e : entries) {
+            if (Synthesis->Stop) return;
+            Make(*e);
+        }
+    });
+}
 
 bool ClipLibrary::LoadFolder(const std::filesystem::path& folder, std::string* error) {
     std::vector<std::filesystem::path> files;
@@ -61,6 +120,8 @@ bool ClipLibrary::LoadFolder(const std::filesystem::path& folder, std::string* e
             ok = false;
             continue;
         }
+        entry->Clip.Name = file.stem().string();
+        ByClip[&entry->Clip] = entry.get();
         Entries[file.stem().string()] = std::move(entry);
     }
     if (error) *error = problems;
@@ -70,12 +131,18 @@ bool ClipLibrary::LoadFolder(const std::filesystem::path& folder, std::string* e
 const AudioClip* ClipLibrary::Find(std::string_view name) {
     auto it = Entries.find(name);
     if (it == Entries.end()) return nullptr;
-    Entry& e = *it->second;
-    if (!e.Clip) {
-        e.Clip = std::make_unique<AudioClip>(RenderSound(e.Recipe, it->first));
-        e.Recipe = SoundRecipe{};  // the clip is all that is needed from now on
-    }
-    return e.Clip.get();
+    Make(*it->second);
+    return &it->second->Clip;
+}
+
+const AudioClip* ClipLibrary::Reserve(std::string_view name) {
+    auto it = Entries.find(name);
+    return it == Entries.end() ? nullptr : &it->second->Clip;
+}
+
+void ClipLibrary::Ready(const AudioClip* clip) {
+    auto it = ByClip.find(clip);
+    if (it != ByClip.end()) Make(*it->second);
 }
 
 void ClipLibrary::SynthesiseAll() {

@@ -31,6 +31,12 @@ struct AudioClip {
 // Every sound recipe of a content folder, keyed by file name without ".json". Recipes are read and
 // checked when the folder loads, so content faults show at start; a clip is synthesised the first time
 // Find asks for it and kept for the library's lifetime, so its address stays valid for the players.
+//
+// StartSynthesis makes the clips on a worker thread while the rest of the game loads. Content then
+// holds Reserved clips, whose samples may still be in the making; Ready (which AudioSource calls before
+// a clip reaches a device) waits for one, or makes it at once on the calling thread when the worker has
+// not reached it. A clip's samples are written only before it is ready and never after, and everything
+// but the synthesis stays on the frame loop's thread.
 class ClipLibrary {
 public:
     ClipLibrary();
@@ -45,6 +51,12 @@ public:
 
     // The clip of that exact name, synthesised on first use; nullptr when there is none.
     const AudioClip* Find(std::string_view name);
+    // The clip of that name, not necessarily made yet: only its Name may be read before Ready.
+    const AudioClip* Reserve(std::string_view name);
+    // Makes sure a clip of this library is complete; clips of no library pass unchanged.
+    void Ready(const AudioClip* clip);
+    // Synthesises the clips not made yet on a worker thread; the destructor stops and joins it.
+    void StartSynthesis();
 
     // Synthesises every clip not made yet (a loading screen, or a benchmark).
     void SynthesiseAll();
@@ -54,7 +66,11 @@ public:
 
 private:
     struct Entry;
+    struct Worker;
+    void Make(Entry& e);
     std::map<std::string, std::unique_ptr<Entry>, std::less<>> Entries;
+    std::map<const AudioClip*, Entry*> ByClip;
+    std::unique_ptr<Worker> Synthesis;
 };
 
 using PlayerId = uint32_t;

@@ -31,7 +31,8 @@ bool FieldTraits<ClipRef>::Load(const Json& j, ClipRef& v, LoadContext& ctx) {
     // Without a library (tools and tests that load no sounds) clips stay empty rather than failing.
     if (!library) return true;
     if (!library->Contains(name)) return ctx.Fail("no sound named \"" + name + "\" in sounds/");
-    v.clip = library->Find(name);
+    // Reserved, not made: the synthesis may still be running on its worker (AudioSource makes it ready).
+    v.clip = library->Reserve(name);
     return true;
 }
 
@@ -51,6 +52,7 @@ PlayerId AudioSource::Player() {
     if (player_ == NoPlayer && gDevice) {
         device_ = gDevice;
         player_ = device_->CreatePlayer();
+        if (gLibrary) gLibrary->Ready(clip_.clip);
         device_->SetClip(player_, clip_.clip);
         device_->SetLoop(player_, loop_);
         device_->SetVolume(player_, volume_);
@@ -61,6 +63,7 @@ PlayerId AudioSource::Player() {
 
 void AudioSource::SetClip(const AudioClip* clip) {
     clip_.clip = clip;
+    if (gLibrary) gLibrary->Ready(clip);
     if (PlayerId p = Player()) device_->SetClip(p, clip);
 }
 

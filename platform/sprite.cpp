@@ -326,6 +326,12 @@ bool SpriteLibrary::Add(const std::string& name, const Json& j, std::string* err
     }
     sprites_[name] = std::move(sprite);
     ++revision_;
+    // FNV-1a over the name and the sprite's JSON as written back in one canonical form.
+    for (const std::string& part : {name, j.dump()}) {
+        for (unsigned char c : part)
+            contentHash_ = (contentHash_ ^ c) * 1099511628211ull;
+        contentHash_ = (contentHash_ ^ 0xff) * 1099511628211ull;
+    }
     return true;
 }
 
@@ -355,12 +361,96 @@ const Sprite* SpriteLibrary::Find(std::string_view name) const {
 
 void SpriteLibrary::Clear() {
     sprites_.clear();
+    contentHash_ = kHashSeed;
     ++revision_;
 }
 
 const Image& SpriteLibrary::Atlas() {
     if (atlasRevision_ == revision_) return atlas_;
     atlasRevision_ = revision_;
+    if (!cacheFolder_.empty() && ReadCachedAtlas()) return atlas_;
+    BuildAtlas();
+    if (!cacheFolder_.empty()) WriteCachedAtlas();
+    return atlas_;
+}
+
+namespace {
+// The cache file: magic and version, the content hash, the atlas size, the sprites' names and places in
+// the library's (sorted) order, then the pixels. Native byte order: it never leaves the machine.
+constexpr char kAtlasMagic[8] = {'B', 'G', 'A', 'T', 'L', 'A', 'S', '1'};
+const char* kAtlasFile = "sprite-atlas.cache";
+
+template <typename T>
+bool ReadValue(std::istream& in, T* v) {
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(v), sizeof(T)));
+}
+template <typename T>
+void WriteValue(std::ostream& out, const T& v) {
+    out.write(reinterpret_cast<const char*>(&v), sizeof(T));
+}
+}  // namespace
+
+bool SpriteLibrary::ReadCachedAtlas() {
+    std::ifstream in(cacheFolder_ / kAtlasFile, std::ios::binary);
+    char magic[8];
+    uint64_t hash = 0;
+    int32_t width = 0, height = 0;
+    uint32_t count = 0;
+    if (!in.read(magic, 8) || !std::equal(magic, magic + 8, kAtlasMagic) || !ReadValue(in, &hash) ||
+        hash != contentHash_ || !ReadValue(in, &width) || !ReadValue(in, &height) || !ReadValue(in, &count) ||
+        count != sprites_.size() || width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return false;
+    std::vector<Vec4> uvs;
+    for (const auto& [name, s] : sprites_) {
+        uint32_t length = 0;
+        if (!ReadValue(in, &length) || length != name.size()) return false;
+        std::string read(length, '\0');
+        Vec4 uv;
+        if (!in.read(read.data(), length) || read != name || !ReadValue(in, &uv)) return false;
+        uvs.push_back(uv);
+    }
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (!in.read(reinterpret_cast<char*>(image.rgba.data()), static_cast<std::streamsize>(image.rgba.size())))
+        return false;
+    size_t i = 0;
+    for (auto& [name, s] : sprites_)
+        s->uv = uvs[i++];
+    atlas_ = std::move(image);
+    return true;
+}
+
+// Best effort: a cache that cannot be written only costs the next start the drawing.
+void SpriteLibrary::WriteCachedAtlas() const {
+    std::error_code ec;
+    const std::filesystem::path file = cacheFolder_ / kAtlasFile;
+    const std::filesystem::path temp = cacheFolder_ / (std::string(kAtlasFile) + ".tmp");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(kAtlasMagic, 8);
+        WriteValue(out, contentHash_);
+        WriteValue(out, static_cast<int32_t>(atlas_.width));
+        WriteValue(out, static_cast<int32_t>(atlas_.height));
+        WriteValue(out, static_cast<uint32_t>(sprites_.size()));
+        for (const auto& [name, s] : sprites_) {
+            WriteValue(out, static_cast<uint32_t>(name.size()));
+            out.write(name.data(), static_cast<std::streamsize>(name.size()));
+            WriteValue(out, s->uv);
+        }
+        out.write(reinterpret_cast<const char*>(atlas_.rgba.data()),
+                  static_cast<std::streamsize>(atlas_.rgba.size()));
+        if (!out) {
+            std::filesystem::remove(temp, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) std::filesystem::remove(temp, ec);
+}
+
+void SpriteLibrary::BuildAtlas() {
     std::vector<std::pair<Sprite*, Image>> images;
     for (auto& [name, s] : sprites_)
         images.emplace_back(s.get(), RasteriseSprite(*s));
@@ -404,7 +494,6 @@ const Image& SpriteLibrary::Atlas() {
                                static_cast<float>(at.x + img.width) / static_cast<float>(width),
                                static_cast<float>(at.y + img.height) / static_cast<float>(height)};
     }
-    return atlas_;
 }
 
 SpriteLibrary& Sprites() {

@@ -55,15 +55,28 @@ public:
     const std::map<std::string, std::unique_ptr<Sprite>, std::less<>>& All() const { return sprites_; }
     void Clear();
 
-    // Rasterises every sprite into one atlas on first use (and after the set changes).
+    // Rasterises every sprite into one atlas on first use (and after the set changes). With a cache
+    // folder, an atlas made from the same sprite content before is read back instead of drawn again.
     const Image& Atlas();
     int Revision() const { return revision_; }
 
+    // Where Atlas keeps its cache (the data folder); empty for none. The cache is keyed by a hash of the
+    // sprites' names and content, so any change to a sprite makes a new atlas.
+    void SetCacheFolder(const std::filesystem::path& folder) { cacheFolder_ = folder; }
+    uint64_t ContentHash() const { return contentHash_; }
+
 private:
+    bool ReadCachedAtlas();
+    void WriteCachedAtlas() const;
+    void BuildAtlas();
+
     std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites_;
     Image atlas_;
     int atlasRevision_ = -1;
     int revision_ = 0;
+    std::filesystem::path cacheFolder_;
+    uint64_t contentHash_ = kHashSeed;
+    static constexpr uint64_t kHashSeed = 14695981039346656037ull;
 };
 
 SpriteLibrary& Sprites();

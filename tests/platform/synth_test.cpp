@@ -144,6 +144,38 @@ TEST_F(TempSoundsFolder, ABadFileIsReportedAndTheGoodOnesStillLoad) {
     EXPECT_EQ(library.Find("Goo"), nullptr) << "the library matches whole names";
 }
 
+// Made on the worker or, when asked for first, on the caller: the same samples either way, each clip made
+// once, and a library torn down mid-synthesis stops its worker cleanly.
+TEST(ClipLibrary, TheWorkerMakesTheSameClipsAsTheCaller) {
+    const auto folder = std::filesystem::path(BLASTGRID_CONTENT_DIR) / "sounds";
+    ClipLibrary plain, worked;
+    std::string error;
+    ASSERT_TRUE(plain.LoadFolder(folder, &error)) << error;
+    ASSERT_TRUE(worked.LoadFolder(folder, &error)) << error;
+    std::vector<const AudioClip*> reserved;
+    for (const std::string& name : worked.Names())
+        reserved.push_back(worked.Reserve(name));
+    worked.StartSynthesis();
+    // Asked for from the end, so the caller and the worker meet in the middle.
+    for (size_t i = reserved.size(); i-- > 0;) {
+        const AudioClip* clip = reserved[i];
+        worked.Ready(clip);
+        EXPECT_EQ(worked.Find(clip->Name), clip) << "a reserved clip is the one Find answers";
+        const AudioClip* expected = plain.Find(clip->Name);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(clip->SampleRate, expected->SampleRate) << clip->Name;
+        EXPECT_TRUE(clip->Samples == expected->Samples) << clip->Name;
+    }
+    EXPECT_EQ(worked.Reserve("NoSuchSound"), nullptr);
+    AudioClip stranger;
+    worked.Ready(&stranger);  // a clip of no library passes unchanged
+    EXPECT_TRUE(stranger.Samples.empty());
+
+    ClipLibrary abandoned;
+    ASSERT_TRUE(abandoned.LoadFolder(folder, &error)) << error;
+    abandoned.StartSynthesis();
+}
+
 TEST(ClipLibrary, AMissingFolderFailsWithAMessage) {
     ClipLibrary library;
     std::string error;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -488,6 +492,45 @@ TEST(Sprites, LayersRasteriseWithOutlineShadowAndCuts) {
         EXPECT_FALSE(lib.Add("Bad", bg::Json::parse(json), &error)) << json;
         EXPECT_NE(error.find(expected), std::string::npos) << json << "\n  got: " << error;
     }
+}
+
+// The atlas cached in the data folder reads back as drawn; a changed sprite or a damaged file draws anew.
+TEST(Sprites, TheAtlasCacheReadsBackTheSameAtlasAndFollowsItsContent) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("bg_atlas_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const char* ring = R"({"size": [30, 30], "layers": [{"shape": "ring", "center": [15, 15], "radius": 10,
+                           "width": 3, "color": [0, 1, 0]}]})";
+    const char* dot = R"({"size": [20, 10], "layers": [{"shape": "circle", "center": [5, 5], "radius": 4}]})";
+    auto load = [&](bg::SpriteLibrary& lib, const char* dotJson) {
+        std::string error;
+        ASSERT_TRUE(lib.Add("Ring", bg::Json::parse(ring), &error)) << error;
+        ASSERT_TRUE(lib.Add("Dot", bg::Json::parse(dotJson), &error)) << error;
+        lib.SetCacheFolder(folder);
+    };
+    bg::SpriteLibrary drawn, cached, damaged, changed;
+    load(drawn, dot);
+    const bg::Image first = drawn.Atlas();
+    const auto file = folder / "sprite-atlas.cache";
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    load(cached, dot);
+    EXPECT_EQ(cached.ContentHash(), drawn.ContentHash());
+    const bg::Image& again = cached.Atlas();
+    EXPECT_EQ(again.width, first.width);
+    EXPECT_TRUE(again.rgba == first.rgba);
+    EXPECT_EQ(cached.Find("Dot")->uv, drawn.Find("Dot")->uv);
+    EXPECT_EQ(cached.Find("Ring")->uv, drawn.Find("Ring")->uv);
+
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    load(damaged, dot);
+    EXPECT_TRUE(damaged.Atlas().rgba == first.rgba) << "a cut-off cache is drawn anew";
+
+    load(changed, R"({"size": [20, 10], "layers": [{"shape": "circle", "center": [5, 5], "radius": 3}]})");
+    EXPECT_NE(changed.ContentHash(), drawn.ContentHash());
+    EXPECT_FALSE(changed.Atlas().rgba == first.rgba) << "another sprite, another atlas";
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(UiTest, TextAlignsInsideItsRectangleAndWraps) {
