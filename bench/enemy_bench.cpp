@@ -61,7 +61,9 @@ void BM_EnemiesFrame(benchmark::State& state) {
     }
     state.counters["moving"] = frames ? static_cast<double>(wandering) / frames : 0;
 }
-BENCHMARK(BM_EnemiesFrame)->Args({20, 1})->Args({20, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+// The busy frame at 20 enemies, and how it grows with their number (5, 20, 80 walking).
+BENCHMARK(BM_EnemiesFrame)->Args({20, 1})->Args({20, 0})->Args({0, 1})->Args({5, 1})->Args({80, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

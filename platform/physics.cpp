@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 
 // Box2D times the phases of every world step for a profile the game never reads, and on Linux each of
 // its timer calls is a gettimeofday: about 7 % of a busy headless frame. Debian's Box2D is a shared library
@@ -185,10 +184,14 @@ struct PairKey {
     uint64_t self = 0, other = 0;
     bool operator==(const PairKey&) const = default;
 };
-struct PairKeyHash {
-    size_t operator()(const PairKey& k) const {
-        return std::hash<uint64_t>()(k.self * 0x9E3779B97F4A7C15ull ^ k.other);
-    }
+bool operator<(const PairKey& a, const PairKey& b) {
+    return a.self != b.self ? a.self < b.self : a.other < b.other;
+}
+
+struct ReportRow {
+    PairKey key;
+    ObjectRef self, other;
+    Ref<Collider> a, b;
 };
 
 Object* BodyOwner(Object& o) {
@@ -212,8 +215,34 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::unordered_map<uint64_t, BodyRec*> bodyById;
     std::unordered_map<const Collider*, FixtureRec*> fixtureOf;
     std::vector<Overlap> overlaps;  // in the order they began
-    std::unordered_set<PairKey, PairKeyHash> reported;
+    // Trigger reporting's working rows, kept from step to step for their storage (ReportTriggers), and the
+    // receiver and other object pairs reported in the last step, in key order.
+    struct Report {
+        uint32_t first = 0, count = 0;  // its rows, in reportOrder
+        bool fresh = false;             // not reported in the step before: an entry
+        bool listed = false;
+    };
+    std::vector<ReportRow> reportRows;
+    std::vector<uint32_t> reportOrder, reportOf, reportSequence;
+    std::vector<Report> reports;
+    std::vector<PairKey> reportKeys, reportedKeys;
     uint32_t stamp = 0;
+    // The scene's structure when the members were last found, and the colliders then switched off on
+    // live objects, which may be switched on without the structure changing.
+    uint64_t structure = ~uint64_t(0);
+    std::vector<const Collider*> dormant;
+
+    // Whether a collider was switched on or off since the members were last found. Nothing was freed since
+    // (that changes the structure), so the records' colliders are still there.
+    bool Toggled() const {
+        for (const auto& b : bodies)
+            for (const auto& f : b->fixtures)
+                if (!f->raw->enabled) return true;
+        for (const Collider* c : dormant)
+            if (c->enabled) return true;
+        return false;
+    }
+
     // RaycastTagged's colliders of one tag, valid for the Sync stamp they were gathered at.
     std::vector<FixtureRec*> tagged;
     uint32_t taggedStamp = 0;
@@ -462,12 +491,9 @@ int PhysicsWorld::OverlapCount() const {
     return static_cast<int>(impl_->overlaps.size());
 }
 
-void PhysicsWorld::Sync() {
+void PhysicsWorld::Members(uint32_t stamp) {
     Impl& w = *impl_;
-    assert(!w.inStep && "the physics world is not re-entrant");
-    const uint32_t stamp = ++w.stamp;
-
-    // Which colliders take part: enabled, on an active object not being destroyed.
+    w.dormant.clear();
     for (Object* o : scene_.Objects()) {
         if (!o->ActiveInHierarchy() || o->IsDestroyed()) continue;
         BodyRec* body = nullptr;
@@ -476,7 +502,11 @@ void PhysicsWorld::Sync() {
         for (const auto& c : o->Components()) {
             const ComponentType& type = c->Type();
             if (&type == w.rigidType) rigid = static_cast<RigidBody*>(c.get());
-            if (!c->enabled || !w.IsColliderType(type)) continue;
+            if (!w.IsColliderType(type)) continue;
+            if (!c->enabled) {
+                w.dormant.push_back(static_cast<const Collider*>(c.get()));
+                continue;
+            }
             if (!body) {
                 body = &w.BodyFor(*o);
                 body->seen = stamp;
@@ -514,6 +544,18 @@ void PhysicsWorld::Sync() {
         }
     }
     w.bodies.erase(std::remove(w.bodies.begin(), w.bodies.end(), nullptr), w.bodies.end());
+    w.structure = scene_.StructureVersion();
+}
+
+void PhysicsWorld::Sync() {
+    Impl& w = *impl_;
+    assert(!w.inStep && "the physics world is not re-entrant");
+    const uint32_t stamp = ++w.stamp;
+
+    // Which colliders take part: enabled, on an active object not being destroyed. Finding them means
+    // reading every component of every object; while no object was made, activated, deactivated, moved in
+    // the hierarchy or destroyed and no collider was switched on or off, the answer is the last one.
+    if (dirty_ || w.structure != scene_.StructureVersion() || w.Toggled()) Members(stamp);
 
     const int64_t frame = GameTime().frameCount;
     for (auto& bp : w.bodies) {
@@ -602,19 +644,13 @@ void PhysicsWorld::Step(float seconds) {
 void PhysicsWorld::ReportTriggers(const std::function<void(Object& self, Object& other)>& entry,
                                   const std::function<void(Object& self, Object& other)>& stay) {
     Impl& w = *impl_;
-    struct Report {
-        PairKey key;
-        ObjectRef self, other;
-        // The collider pairs that make this overlap; any of them still live keeps it.
-        std::vector<std::pair<Ref<Collider>, Ref<Collider>>> pairs;
-    };
-    std::vector<Report> reports;
-    std::unordered_map<PairKey, size_t, PairKeyHash> index;
+    // One row per receiver, other object and collider pair, in the order the overlaps began; rows of the
+    // same receiver and other make one report, found by sorting rather than hashing. The containers stay on
+    // the world, so a step allocates nothing once they have grown.
+    auto& rows = w.reportRows;
+    rows.clear();
     auto add = [&](Object& self, Object& other, const Ref<Collider>& a, const Ref<Collider>& b) {
-        const PairKey key{IdKey(self.Id()), IdKey(other.Id())};
-        auto [it, fresh] = index.emplace(key, reports.size());
-        if (fresh) reports.push_back({key, ObjectRef(&self), ObjectRef(&other), {}});
-        reports[it->second].pairs.emplace_back(a, b);
+        rows.push_back({PairKey{IdKey(self.Id()), IdKey(other.Id())}, ObjectRef(&self), ObjectRef(&other), a, b});
     };
     for (const Overlap& ov : w.overlaps) {
         Collider* ca = ov.a->collider.Get();
@@ -629,25 +665,62 @@ void PhysicsWorld::ReportTriggers(const std::function<void(Object& self, Object&
         if (Object* owner = ov.b->body->owner.Get(); owner && owner != &b)
             add(*owner, a, ov.b->collider, ov.a->collider);
     }
+    auto& byKey = w.reportOrder;
+    byKey.resize(rows.size());
+    for (uint32_t i = 0; i < byKey.size(); ++i)
+        byKey[i] = i;
+    // Stable on equal keys, so a report's rows keep their order of appearance.
+    std::sort(byKey.begin(), byKey.end(), [&rows](uint32_t x, uint32_t y) {
+        const PairKey& a = rows[x].key;
+        const PairKey& b = rows[y].key;
+        return a.self != b.self ? a.self < b.self : a.other != b.other ? a.other < b.other : x < y;
+    });
+    auto& reports = w.reports;
+    auto& keys = w.reportKeys;  // this step's, in key order
+    reports.clear();
+    keys.clear();
+    w.reportOf.resize(rows.size());
+    for (uint32_t i = 0; i < byKey.size(); ++i) {
+        const PairKey& key = rows[byKey[i]].key;
+        if (keys.empty() || !(keys.back() == key)) {
+            const bool fresh = !std::binary_search(w.reportedKeys.begin(), w.reportedKeys.end(), key);
+            reports.push_back({i, 0, fresh});
+            keys.push_back(key);
+        }
+        ++reports.back().count;
+        w.reportOf[byKey[i]] = static_cast<uint32_t>(reports.size() - 1);
+    }
+    std::swap(w.reportedKeys, keys);
+    // Reports go out in the order their first rows appeared: the order the overlaps began.
+    auto& sequence = w.reportSequence;
+    sequence.clear();
+    for (Impl::Report& r : reports)
+        r.listed = false;
+    for (uint32_t row = 0; row < rows.size(); ++row) {
+        Impl::Report& r = reports[w.reportOf[row]];
+        if (r.listed) continue;
+        r.listed = true;
+        sequence.push_back(w.reportOf[row]);
+    }
 
     // Callbacks may deactivate, destroy or disable anything, and a query inside one may rebuild bodies:
     // each report checks again, through handles, that its overlap still stands.
-    auto stands = [](const Report& r) {
-        if (!LiveObject(r.self.Get()) || !LiveObject(r.other.Get())) return false;
-        for (const auto& [a, b] : r.pairs)
-            if (Live(a.Get()) && Live(b.Get())) return true;
+    auto stands = [&](const Impl::Report& r) {
+        const ReportRow& head = rows[byKey[r.first]];
+        if (!LiveObject(head.self.Get()) || !LiveObject(head.other.Get())) return false;
+        for (uint32_t i = r.first; i < r.first + r.count; ++i) {
+            const ReportRow& row = rows[byKey[i]];
+            if (Live(row.a.Get()) && Live(row.b.Get())) return true;
+        }
         return false;
     };
-    std::unordered_set<PairKey, PairKeyHash> now;
-    for (const Report& r : reports)
-        now.insert(r.key);
-    const auto before = std::move(w.reported);
-    w.reported = std::move(now);
-    for (const Report& r : reports) {
-        if (!before.count(r.key) && stands(r)) entry(*r.self, *r.other);
+    for (uint32_t index : sequence) {
+        const Impl::Report& r = reports[index];
+        if (r.fresh && stands(r)) entry(*rows[byKey[r.first]].self, *rows[byKey[r.first]].other);
     }
-    for (const Report& r : reports) {
-        if (stands(r)) stay(*r.self, *r.other);
+    for (uint32_t index : sequence) {
+        const Impl::Report& r = reports[index];
+        if (stands(r)) stay(*rows[byKey[r.first]].self, *rows[byKey[r.first]].other);
     }
 }
 

@@ -245,6 +245,8 @@ public:
 private:
     struct Impl;
     void Sync();
+    // Finds the colliders that take part and drops the records of those that left.
+    void Members(uint32_t stamp);
 
     Scene& scene_;
     std::unique_ptr<Impl> impl_;

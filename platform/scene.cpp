@@ -261,6 +261,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
         roots.erase(std::find(roots.begin(), roots.end(), this));
     }
     parent_ = parent;
+    if (scene_) ++scene_->structureVersion_;
     if (parent_) {
         parent_->children_.push_back(this);
     } else if (scene_) {
@@ -412,9 +413,13 @@ Object* Scene::CloneStored(const Object& source, Object* parent) {
     return made.front().second;
 }
 
-void Scene::RegisterObject(Object* object) { objects_.push_back(object); }
+void Scene::RegisterObject(Object* object) {
+    ++structureVersion_;
+    objects_.push_back(object);
+}
 
 void Scene::RegisterComponent(Component* c) {
+    ++structureVersion_;
     components_.push_back(c);
     pendingStart_.push_back(c);
     const uint32_t cb = c->type_->callbacks;
@@ -425,6 +430,7 @@ void Scene::RegisterComponent(Component* c) {
 }
 
 void Scene::Activated(const std::vector<Object*>& changed, bool active) {
+    ++structureVersion_;
     // `changed` is in pre-order, so parents run before their children. Callbacks may change activity
     // again; each object is re-checked when its turn comes.
     for (Object* o : changed) {
@@ -537,6 +543,7 @@ void Scene::Destroy(Object* object) {
     object->CollectSubtree(subtree);
     for (Object* o : subtree) o->destroyPending_ = true;
     destroyQueue_.push_back(object);
+    ++structureVersion_;
 }
 
 void Scene::MarkKeepAcrossReloads(Object* object) {
@@ -654,6 +661,7 @@ void Scene::DestroyPending() {
         }
     }
     destroyQueue_.clear();
+    ++structureVersion_;
 
     for (Object* o : doomed) {
         for (auto& c : o->components_) c->dead_ = true;

@@ -373,6 +373,9 @@ public:
     void RequestReload() { reloadRequested_ = true; }
     bool ReloadRequested() const { return reloadRequested_; }
     int LoadCount() const { return loadCount_; }
+    // Changes whenever an object is made, activated, deactivated, reparented or marked for destruction, or
+    // gains a component: a view of which live objects carry which components holds while it stays.
+    uint64_t StructureVersion() const { return structureVersion_; }
 
     // One frame of the lifecycle with the given raw frame time in seconds.
     void RunFrame(double frameSeconds);
@@ -424,6 +427,7 @@ private:
     std::vector<const Object*> prototype_;
     bool reloadRequested_ = false;
     int loadCount_ = 0;
+    uint64_t structureVersion_ = 0;
 };
 
 // ---- Component types and their fields --------------------------------------------------------------

@@ -267,6 +267,7 @@ TEST_F(PhysicsTest, LeavingMidOverlapEndsItSilently) {
         {"disable the collider, in an entry report", How::DisableCollider, true},
         {"deactivate, between frames", How::Deactivate, false},
         {"destroy, between frames", How::Destroy, false},
+        {"disable the collider, between frames", How::DisableCollider, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,10 +305,12 @@ TEST_F(PhysicsTest, LeavingMidOverlapEndsItSilently) {
         Frames(3);
         EXPECT_TRUE(Take().empty());
 
-        if (c.how == How::Deactivate) {
+        if (c.how == How::Deactivate || c.how == How::DisableCollider) {
             m->Get<Listener>()->onEntry = nullptr;
             zone->Get<Listener>()->onEntry = nullptr;
-            zone->SetActive(true);
+            // Switching a collider back on changes nothing else in the scene: the world still notices.
+            if (c.how == How::Deactivate) zone->SetActive(true);
+            if (c.how == How::DisableCollider) zone->Get<bg::BoxCollider>()->enabled = true;
             Frames(2);
             const Lines got = Take();
             EXPECT_EQ(
