@@ -157,6 +157,7 @@ int Run(const Options& options) {
         std::fprintf(stderr, "window: %s\n", frontendError.c_str());
         return 1;
     }
+    frontend->keepStats = options.stats;
     frontend->onPause = [&audio](bool paused) { audio->SetPaused(paused); };
 
     // A recorded run steps by a fixed frame time even in a window, so its replay runs the same frames.

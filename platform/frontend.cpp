@@ -35,8 +35,7 @@ public:
     void Attach(Scene& scene) override { scene.render = nullptr; }
     void Present() override {
         Overlay::Clear();
-        frameTimes_.push_back(static_cast<float>(Now() - frameStart_));
-        drawCalls_.push_back(0);
+        RecordFrame(static_cast<float>(Now() - frameStart_), 0);
     }
     bool Screenshot(const std::string& path) override {
         BG_LOG_WARN("screenshot", "%s: headless runs draw nothing; no screenshot written", path.c_str());
@@ -63,6 +62,12 @@ T Percentile(std::vector<T> v, double q) {
 std::unique_ptr<Frontend> Frontend::Create(const FrontendOptions& options, std::string* error) {
     if (options.headless) return std::make_unique<HeadlessFrontend>(options);
     return CreateSdlFrontend(options, error);
+}
+
+void Frontend::RecordFrame(float seconds, int drawCalls) {
+    if (!keepStats) return;
+    frameTimes_.push_back(seconds);
+    drawCalls_.push_back(drawCalls);
 }
 
 void Frontend::PrintStats(std::FILE* out) const {

@@ -68,7 +68,11 @@ public:
     // app pauses the audio device here.
     std::function<void(bool paused)> onPause;
 
+    // Frame statistics are kept only when asked for (--stats): a long run must not grow with every frame.
+    bool keepStats = false;
+
 protected:
+    void RecordFrame(float seconds, int drawCalls);
     // Work time of each frame (excluding the pacing wait), seconds, and the draw calls it made.
     std::vector<float> frameTimes_;
     std::vector<int> drawCalls_;

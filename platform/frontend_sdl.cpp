@@ -192,8 +192,7 @@ public:
         const Uint64 freq = SDL_GetPerformanceFrequency();
         const double work =
             static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / static_cast<double>(freq);
-        frameTimes_.push_back(static_cast<float>(work));
-        drawCalls_.push_back(renderer_->Stats().drawCalls);
+        RecordFrame(static_cast<float>(work), renderer_->Stats().drawCalls);
         const double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(freq);
         if (adaptive_ && !paused_ && adaptive_->AddFrame(work, now)) {
             renderer_->SetQuality(PresetQuality(adaptive_->Current()));
