@@ -26,7 +26,7 @@ public:
     // World units past the walls: left, right, near (towards the camera) and far.
     bg::Vec4 Reach{8, 8, 6.4f, 16};
     int NearRings = 2;
-    float PropChance = 0.35f;
+    float PropChance = 0.25f;
 
     void OnStart() override;
 

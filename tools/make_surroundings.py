@@ -258,7 +258,7 @@ def main():
             name = "Surround%sProp%d" % (theme, i)
             write_model(name, "%s prop scattered past the outer walls (%s)" % (theme, "small" if i < 2 else "large"),
                         parts)
-            write_template(name, name, True)
+            write_template(name, name, i >= 2)  # small props cast no shadow: it costs more than it shows
             decor.append(name)
         name = "Surround%sBackdrop" % theme
         write_model(name, "%s backdrop beyond the far side of the stage" % theme, t["backdrop"])
