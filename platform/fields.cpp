@@ -1,7 +1,8 @@
 #include "platform/fields.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <unordered_map>
 
@@ -92,9 +93,13 @@ Json FieldTraits<float>::Dump(const float& v) {
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
     if (std::isnan(v)) return nullptr;
     // The shortest text that reads back as the same float, so 0.8f dumps as 0.8 and not 0.800000011920929.
+    // Searched with printf rather than to_chars, which libc++ 13 (the browser build's) lacks for floats;
+    // nine significant digits always read back.
     char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::stod(std::string(buffer, result.ptr));
+    for (int digits = 1;; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
+        if (digits == 9 || std::strtof(buffer, nullptr) == v) return std::strtod(buffer, nullptr);
+    }
 }
 
 Json DumpFloats(const float* v, int n) {

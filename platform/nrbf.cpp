@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <new>
@@ -12,6 +12,15 @@
 
 namespace bg::nrbf {
 namespace {
+
+// std::bit_cast, which libc++ 13 (the browser build's) lacks.
+template <class To, class From>
+To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 constexpr std::array<PrimitiveType, std::variant_size_v<Primitive>> kPrimitiveOrder = {
     PrimitiveType::Boolean, PrimitiveType::Byte,     PrimitiveType::Char,     PrimitiveType::Double,
@@ -287,9 +296,9 @@ private:
         } else if constexpr (std::is_same_v<T, char32_t>) {
             return Utf8Char();
         } else if constexpr (std::is_same_v<T, float>) {
-            return std::bit_cast<float>(LittleEndian<std::uint32_t>("single"));
+            return BitCast<float>(LittleEndian<std::uint32_t>("single"));
         } else if constexpr (std::is_same_v<T, double>) {
-            return std::bit_cast<double>(LittleEndian<std::uint64_t>("double"));
+            return BitCast<double>(LittleEndian<std::uint64_t>("double"));
         } else if constexpr (std::is_same_v<T, TimeSpan>) {
             return TimeSpan{LittleEndian<std::int64_t>("time span")};
         } else if constexpr (std::is_same_v<T, DateTime>) {
@@ -772,9 +781,9 @@ private:
         } else if constexpr (std::is_same_v<T, char32_t>) {
             Utf8(value);
         } else if constexpr (std::is_same_v<T, float>) {
-            LittleEndian(std::bit_cast<std::uint32_t>(value));
+            LittleEndian(BitCast<std::uint32_t>(value));
         } else if constexpr (std::is_same_v<T, double>) {
-            LittleEndian(std::bit_cast<std::uint64_t>(value));
+            LittleEndian(BitCast<std::uint64_t>(value));
         } else if constexpr (std::is_same_v<T, TimeSpan>) {
             LittleEndian(value.Ticks);
         } else if constexpr (std::is_same_v<T, DateTime>) {
@@ -919,8 +928,10 @@ private:
         U8(static_cast<std::uint8_t>(array.ElementType()));
         std::visit(
             [this](const auto& elements) {
+                // Named, because a vector<bool> hands out proxies rather than bools.
+                using Element = typename std::decay_t<decltype(elements)>::value_type;
                 for (const auto& element : elements)
-                    Scalar(element);
+                    Scalar<Element>(element);
             },
             array.Elements);
     }
