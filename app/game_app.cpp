@@ -12,12 +12,14 @@
 #include "platform/content.h"
 #include "platform/debug.h"
 #include "platform/files.h"
+#include "platform/frame_loop.h"
 #include "platform/frontend.h"
 #include "platform/haptics.h"
 #include "platform/dump.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/query.h"
 #include "platform/sprite.h"
 #include "platform/time.h"
 #include "platform/ui.h"
@@ -83,6 +85,18 @@ bool GuardStandardStreams() {
         if (fd == 1) stdoutClosed = true;
     }
     return stdoutClosed;
+}
+
+// What the browser's test build may ask (platform/query.h): the game's state as --print-state prints it,
+// and how many active objects carry a tag.
+void RegisterQueries(bg::Scene& scene) {
+    bg::SetQuery("state", [](std::string_view) { return JsonText(Variable::ToJson(), -1); });
+    bg::SetQuery("count", [&scene](std::string_view tag) {
+        std::vector<bg::Object*> found;
+        const bg::TagId id = bg::TagTable::Find(tag);
+        if (id >= 0) scene.FindAllWithTag(id, found);
+        return std::to_string(found.size());
+    });
 }
 
 }  // namespace
@@ -181,10 +195,14 @@ int Run(const Options& options) {
     scene.Load();
     frontend->Attach(scene);
 
+    RegisterQueries(scene);
+
     size_t next = 0;
-    for (frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    frame = 0;
+    bg::RunFrames([&] {
+        if (options.frames >= 0 && frame >= options.frames) return false;
         input.BeginFrame();
-        if (!frontend->PumpEvents(input)) break;
+        if (!frontend->PumpEvents(input)) return false;
         while (next < timeline.size() && timeline[next].frame <= frame) input.Apply(timeline[next++]);
         if (options.autoplay) bot.Frame(scene, input);
         bg::ProcessUiInput(scene, input);
@@ -192,7 +210,9 @@ int Run(const Options& options) {
         if (options.saveEvery > 0 && frame % options.saveEvery == 0) SaveForHarness();
         audio->Update(bg::GameTime().deltaTime);
         frontend->Present();
-    }
+        ++frame;
+        return true;
+    });
     input.onApply = nullptr;
     if (options.recordFile && !recorder.Close()) {
         std::fprintf(stderr, "input: cannot write %s\n", options.recordFile->c_str());

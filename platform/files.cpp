@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/files_flush.h"
 #include "platform/log.h"
 
 #include <fcntl.h>
@@ -166,6 +167,7 @@ bool WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {
         }
         ::close(folderFd);
     }
+    FlushDataFolder();
     return true;
 }
 
@@ -197,6 +199,7 @@ bool RenameAside(const fs::path& path, std::string_view suffix) {
                      std::strerror(errno));
         return false;
     }
+    FlushDataFolder();
     return true;
 }
 

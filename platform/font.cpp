@@ -1,8 +1,8 @@
 #include "platform/font.h"
 
+#include "platform/font_file.h"
 #include "platform/log.h"
 
-#include <fontconfig/fontconfig.h>
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
@@ -18,25 +18,6 @@ namespace {
 // Glyphs are baked at this em size; the field scales to any size on screen.
 constexpr float kBakeEm = 48;
 constexpr int kPadding = 8;  // = kSpread * kBakeEm
-
-std::string FindFontFile(const char* pattern) {
-    std::string file;
-    if (!FcInit()) return file;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-    if (!pat) return file;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    if (match) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-            file = reinterpret_cast<const char*>(path);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pat);
-    return file;
-}
 
 }  // namespace
 

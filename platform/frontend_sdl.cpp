@@ -1,8 +1,10 @@
 // The windowed frontend: SDL2 window and events, an OpenGL 3.3 core context (GLX, or EGL under the
 // offscreen video driver), the GL renderer and frame pacing.
 
+#include "platform/frame_loop.h"
 #include "platform/frontend.h"
 #include "platform/gamepad.h"
+#include "platform/gl.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/overlay.h"
@@ -38,9 +40,7 @@ public:
             *error = std::string("cannot start the video system: ") + SDL_GetError();
             return false;
         }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        RequestGlContext();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         // The scene draws into its own multisampled targets; the window only receives finished frames.
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
@@ -58,7 +58,8 @@ public:
             return false;
         }
         SDL_GL_MakeCurrent(window_, context_);
-        const bool swapOk = SDL_GL_SetSwapInterval(1) == 0;
+        // Where the host paces frames, its own loop sets the swap timing.
+        const bool swapOk = !HostPacesFrames() && SDL_GL_SetSwapInterval(1) == 0;
         SDL_DisplayMode mode;
         const int display = SDL_GetWindowDisplayIndex(window_);
         refreshRate_ = SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
@@ -273,7 +274,7 @@ private:
     // one that returns at once (no vsync, Xvfb, the offscreen driver) is caught by the frame being short.
     void Pace(double work) {
         const int fps = GameTime().targetFrameRate;
-        if (fps <= 0) return;
+        if (fps <= 0 || HostPacesFrames()) return;
         const double period = 1.0 / fps;
         if (vsync_ && refreshRate_ > 0 && std::abs(refreshRate_ - fps) <= 1 && work > period * 0.5) return;
         const Uint64 freq = SDL_GetPerformanceFrequency();

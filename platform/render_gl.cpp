@@ -14,6 +14,7 @@
 // Everything is drawn into an offscreen frame so the last frame can be read back after it was shown.
 
 #include "platform/font.h"
+#include "platform/gl.h"
 #include "platform/log.h"
 #include "platform/overlay.h"
 #include "platform/particles.h"
@@ -21,7 +22,6 @@
 #include "platform/sprite.h"
 #include "platform/ui.h"
 
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -35,9 +35,6 @@
 namespace bg {
 
 namespace {
-
-// Every shader source starts after this line; the sources themselves carry no version of their own.
-const char* kGlslVersion = "#version 330 core\n";
 
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -267,7 +264,7 @@ void main() {
 // defines: "#define NAME\n" lines that choose a variant of the source.
 GLuint CompileShader(GLenum kind, const char* source, const char* defines, std::string* error) {
     GLuint s = glCreateShader(kind);
-    const char* parts[] = {kGlslVersion, defines, source};
+    const char* parts[] = {kGlslHeader, defines, source};
     glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -597,9 +594,8 @@ private:
 };
 
 bool GlRenderer::Init(std::string* error) {
-    if (epoxy_gl_version() < 33) {
-        *error = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-                 std::to_string(epoxy_gl_version() % 10);
+    if (std::string lacking = CheckGlContext(); !lacking.empty()) {
+        *error = std::move(lacking);
         return false;
     }
     if (!(meshProgram_ = LinkProgram(kMeshVs, kMeshFs, error))) return false;
@@ -626,7 +622,8 @@ bool GlRenderer::Init(std::string* error) {
     glGenFramebuffers(1, &shadowFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum noColour = GL_NONE;
+    glDrawBuffers(1, &noColour);
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         *error = "the shadow map framebuffer is incomplete";
@@ -759,7 +756,7 @@ void GlRenderer::AllocateShadowMap(int size) {
     for (GLuint t : {shadowTex_, standingTex_}) {
         if (!t) continue;
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                      nullptr);
     }
     staticBox_.valid = false;

@@ -1,0 +1,26 @@
+#pragma once
+
+// The GL API the renderer draws with: OpenGL 3.3 core through epoxy on the desktop, OpenGL ES 3.0 on
+// WebGL 2 in the browser. The renderer keeps to their common part; what differs is said here once.
+
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
+#include <epoxy/gl.h>
+#endif
+
+#include <string>
+
+namespace bg {
+
+// Sets SDL's GL attributes for the context the renderer needs; call before the window is created.
+void RequestGlContext();
+
+// Every shader source starts with this: its GLSL version, and for ES the default precisions (ES has
+// none for floats in fragment shaders nor for shadow samplers).
+extern const char* const kGlslHeader;
+
+// Empty when the current context can run the renderer, else a sentence saying what it lacks.
+std::string CheckGlContext();
+
+}  // namespace bg
