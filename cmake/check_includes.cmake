@@ -7,7 +7,7 @@ set(_components "flow;dungeon;actors;ui;hub")
 set(_allowed_component "platform;core;flow;dungeon;actors;ui;hub")
 set(_all_game "core;flow;dungeon;actors;ui;hub;app")
 # Third-party headers that only the engine may include.
-set(_engine_only_regex "^(SDL|GL/|EGL/|epoxy/|AL/|box2d/|stb/|imgui|backends/imgui)")
+set(_engine_only_regex "^(SDL|GL/|GLES3/|EGL/|epoxy/|emscripten|AL/|box2d/|stb/|imgui|backends/imgui)")
 
 set(_failures "")
 foreach(folder platform core flow dungeon actors ui hub)
@@ -18,7 +18,8 @@ foreach(folder platform core flow dungeon actors ui hub)
   else()
     set(_allowed ${_allowed_component})
   endif()
-  file(GLOB _files "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+  # platform/web/ holds the browser build's forms of platform files, under the same rules.
+  file(GLOB _files "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/web/*.cpp")
   foreach(file ${_files})
     file(STRINGS "${file}" _lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line ${_lines})
