@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/overlay.h"
+#include "platform/query.h"
 #include "platform/time.h"
 
 #include <SDL.h>
@@ -24,6 +25,7 @@ class SdlFrontend final : public Frontend {
 public:
     ~SdlFrontend() override {
         GameInput().requestResolution = nullptr;
+        SetQuery("quality", nullptr);
         pads_.reset();
         renderer_.reset();
         if (context_) SDL_GL_DeleteContext(context_);
@@ -73,12 +75,16 @@ public:
             const QualityPreset start = options.preset.value_or(
                 renderer_->SoftwareRasteriser() ? QualityPreset::Software : QualityPreset::Full);
             renderer_->SetQuality(PresetQuality(start));
+            preset_ = start;
             if (options.adaptiveQuality) adaptive_.emplace(start);
             BG_LOG_INFO("render", "quality %s%s", QualityPresetName(start),
                         options.adaptiveQuality ? ", adapting to the frame rate" : "");
         }
         UpdateSize(GameInput());
         GameInput().requestResolution = [this](int w, int h) { RequestResolution(w, h); };
+        SetQuery("quality", [this](std::string_view) {
+            return std::string(preset_ ? QualityPresetName(*preset_) : "custom");
+        });
         lastStart_ = SDL_GetPerformanceCounter();
         return true;
     }
@@ -195,10 +201,14 @@ public:
             static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / static_cast<double>(freq);
         RecordFrame(static_cast<float>(work), renderer_->Stats().drawCalls);
         const double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(freq);
-        if (adaptive_ && !paused_ && adaptive_->AddFrame(work, now)) {
+        // In the browser the GPU draws after the frame has returned to the page, so the time between
+        // animation frames is what a frame really costs.
+        const double cost = HostPacesFrames() ? measured_ : work;
+        if (adaptive_ && !paused_ && adaptive_->AddFrame(cost, now)) {
             renderer_->SetQuality(PresetQuality(adaptive_->Current()));
+            preset_ = adaptive_->Current();
             BG_LOG_INFO("render", "quality %s (frames took %.1f ms)", QualityPresetName(adaptive_->Current()),
-                        work * 1000.0);
+                        cost * 1000.0);
         }
         Pace(work);
     }
@@ -295,6 +305,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<Gamepads> pads_;
     std::optional<AdaptiveQuality> adaptive_;
+    std::optional<QualityPreset> preset_;
     int width_ = 0, height_ = 0;
     Uint64 lastStart_ = 0, frameStart_ = 0;
     double measured_ = 0;

@@ -23,4 +23,8 @@ extern const char* const kGlslHeader;
 // Empty when the current context can run the renderer, else a sentence saying what it lacks.
 std::string CheckGlContext();
 
+// The device that draws ("llvmpipe ...", "ANGLE (... SwiftShader ...)"): browsers hide it behind a
+// generic GL_RENDERER and tell it through an extension.
+std::string GlRendererName();
+
 }  // namespace bg

@@ -21,4 +21,9 @@ std::string CheckGlContext() {
            std::to_string(version % 10);
 }
 
+std::string GlRendererName() {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
 }  // namespace bg

@@ -604,10 +604,11 @@ bool GlRenderer::Init(std::string* error) {
     if (!(depthProgram_ = LinkProgram(kDepthVs, kDepthFs, error))) return false;
     if (!(particleProgram_ = LinkProgram(kParticleVs, kParticleFs, error))) return false;
     if (!(uiProgram_ = LinkProgram(kUiVs, kUiFs, error))) return false;
-    const std::string rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string rendererName = GlRendererName();
     software_ = rendererName.find("llvmpipe") != std::string::npos ||
                 rendererName.find("softpipe") != std::string::npos ||
-                rendererName.find("swrast") != std::string::npos;
+                rendererName.find("swrast") != std::string::npos ||
+                rendererName.find("SwiftShader") != std::string::npos;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
 
     glGenTextures(1, &shadowTex_);

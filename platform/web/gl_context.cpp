@@ -5,6 +5,7 @@
 #include "platform/gl.h"
 
 #include <SDL.h>
+#include <emscripten.h>
 
 namespace bg {
 
@@ -27,6 +28,22 @@ void RequestGlContext() {
 std::string CheckGlContext() {
     // Emscripten hands out a WebGL 2 context or none at all.
     return {};
+}
+
+// EM_ASM's $0 and $1 are JavaScript, not C++ identifiers.
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+
+std::string GlRendererName() {
+    char name[256] = {};
+    EM_ASM(
+        {
+            const info = GLctx && GLctx.getExtension("WEBGL_debug_renderer_info");
+            const text = (info && GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL)) ||
+                         (GLctx && GLctx.getParameter(GLctx.RENDERER)) || "";
+            stringToUTF8(String(text), $0, $1);
+        },
+        name, sizeof name);
+    return name;
 }
 
 }  // namespace bg

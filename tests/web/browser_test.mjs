@@ -227,7 +227,7 @@ try {
   await page.screenshot({ path: path.join(out, 'stage.png') });
   const fps = await frameRate(page, 4000);
   console.log(`measured: ${fps.toFixed(1)} frames a second in the first stage ` +
-              `(${layout.w} x ${layout.h} canvas, SwiftShader)`);
+              `(${layout.w} x ${layout.h} canvas, SwiftShader, quality ${await query(page, 'quality')})`);
 
   // -- A tap lays one bomb (one tap, one bomb: no mouse event follows the touch to lift it again). The
   // joystick takes a press as a tap when its release comes within 0.25 s of game time; at a few frames a
