@@ -638,7 +638,7 @@ bool GlRenderer::Init(std::string* error) {
     AllocateShadowMap(shadowSize_);
     glBindFramebuffer(GL_FRAMEBUFFER, standingFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, standingTex_, 0);
-    glDrawBuffer(GL_NONE);
+    glDrawBuffers(1, &noColour);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SetQuality(quality_);
