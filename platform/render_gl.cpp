@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <unordered_map>
 
 namespace bg {
@@ -245,10 +246,25 @@ in vec4 vParams;
 out vec4 oColor;
 uniform sampler2D uSprites;
 uniform sampler2D uFont;
+uniform sampler2D uViewport0;
+uniform sampler2D uViewport1;
+uniform sampler2D uViewport2;
+uniform sampler2D uViewport3;
+// The part of each viewport's texture its picture covers.
+uniform vec2 uViewportScale[4];
 void main() {
     vec4 fill = vec4(vColor.rgb * vColor.a, vColor.a);
     if (vParams.x < 0.5 / 255.0) {
         oColor = texture(uSprites, vUv) * fill;
+        return;
+    }
+    if (vParams.x > 1.5 / 255.0) {
+        int slot = int(vParams.z * 255.0 + 0.5);
+        vec2 uv = vUv * uViewportScale[slot];
+        vec4 picture = slot == 0 ? texture(uViewport0, uv)
+                     : slot == 1 ? texture(uViewport1, uv)
+                     : slot == 2 ? texture(uViewport2, uv) : texture(uViewport3, uv);
+        oColor = picture * fill;
         return;
     }
     float d = texture(uFont, vUv).r;
@@ -522,6 +538,7 @@ private:
     void TransparentPass(const SceneView& view, const DrawLists& lists);
     void ParticlePass(const SceneView& view, const DrawLists& lists);
     void ResolvePass();
+    void ViewportPasses(const Scene& scene, const UiBatch& batch);
     void UiPass(const UiBatch& batch, const RenderTarget& target);
     void OverlayPass(const RenderTarget& target);
     void Present(const RenderTarget& frame);
@@ -575,6 +592,17 @@ private:
     size_t uiVertexCapacity_ = 0, uiIndexCapacity_ = 0;
     GLuint spriteTex_ = 0, fontTex_ = 0;
     int spriteRevision_ = -1, fontRevision_ = -1;
+    // Viewport passes: each UiViewport's camera draws into a texture of its own (through a multisampled
+    // buffer when the scene is multisampled), which the UI pass then shows in the viewport's rectangle.
+    // Textures only grow, so a panel popping in does not reallocate them every frame.
+    struct ViewportTarget {
+        OffscreenBuffer msaa;
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;    // allocated
+        int usedW = 0, usedH = 0;     // drawn this frame
+    };
+    ViewportTarget viewports_[kMaxUiViewports];
+    DrawLists viewportLists_;
     // Targets: the scene's multisampled one (when samples_ > 0) resolves into the reduced one (when
     // scale_ < 1), which is scaled once into the frame; the frame is shown.
     OffscreenBuffer msaa_, small_;
@@ -714,6 +742,12 @@ GlRenderer::~GlRenderer() {
         if (p) glDeleteProgram(p);
     msaa_.Release();
     small_.Release();
+    for (ViewportTarget& v : viewports_) {
+        v.msaa.Release();
+        if (v.fbo) glDeleteFramebuffers(1, &v.fbo);
+        if (v.color) glDeleteTextures(1, &v.color);
+        if (v.depth) glDeleteRenderbuffers(1, &v.depth);
+    }
     const GLuint textures[] = {shadowTex_, standingTex_, frameColor_, spriteTex_, fontTex_};
     for (GLuint t : textures)
         if (t) glDeleteTextures(1, &t);
@@ -1031,13 +1065,16 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
         lists.casters.push_back({slot, index, depth});
     };
 
+    const uint32_t layers = view.camera->CullingMask();
+    auto drawn = [layers](const Component& c) { return (layers >> (c.GetObject().layer & 31)) & 1u; };
     for (MeshRenderer* r : renderers_) {
+        if (!drawn(*r)) continue;
         const Model* model = r->model.Get();
         if (!r->enabled || !model || model->mesh.indices.empty() || r->color.a <= 0) continue;
         addInstance(model, r->GetTransform().WorldMatrix(), r->color, r->castShadows, r);
     }
     for (ParticleEmitter* e : emitters_) {
-        if (!e->enabled) continue;
+        if (!e->enabled || !drawn(*e)) continue;
         const Model* model = e->model.Get();
         for (int i = 0; i < e->Count(); ++i) {
             const Particle& p = e->Particles()[i];
@@ -1061,8 +1098,8 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
         // An unchanged standing set needs nothing of this frame: the baked map already holds it.
         if (staticBaked_ && lists.standingSignature == bakedSignature_) lists.standingCasters.clear();
     }
-    stats_.meshInstances = static_cast<int>(lists.opaque.size() + lists.transparent.size());
-    stats_.particles = static_cast<int>(lists.particles.size());
+    stats_.meshInstances += static_cast<int>(lists.opaque.size() + lists.transparent.size());
+    stats_.particles += static_cast<int>(lists.particles.size());
 
     // Opaque and caster runs need their instances contiguous per mesh: re-lay the instance data in sorted
     // order, copying each list's entries into place behind the unsorted originals.
@@ -1164,7 +1201,7 @@ void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
     Bind(view.target);
     Apply(kOpaquePass);
     const Color bg = view.camera->background;
-    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, bg.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UseMeshProgram(view);
     DrawGroups(lists.opaque);
@@ -1269,6 +1306,20 @@ void GlRenderer::UiPass(const UiBatch& batch, const RenderTarget& target) {
     glBindTexture(GL_TEXTURE_2D, spriteTex_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, fontTex_);
+    GLfloat scales[kMaxUiViewports * 2] = {};
+    for (size_t i = 0; i < kMaxUiViewports; ++i) {
+        const ViewportTarget& v = viewports_[i];
+        const std::string name = "uViewport" + std::to_string(i);
+        glUniform1i(glGetUniformLocation(uiProgram_, name.c_str()), static_cast<GLint>(2 + i));
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE2 + i));
+        // An unused slot still needs a texture bound; the font's will do, nothing samples it.
+        glBindTexture(GL_TEXTURE_2D, v.color && i < batch.viewports.size() ? v.color : fontTex_);
+        if (v.width > 0 && v.height > 0) {
+            scales[i * 2] = static_cast<float>(v.usedW) / static_cast<float>(v.width);
+            scales[i * 2 + 1] = static_cast<float>(v.usedH) / static_cast<float>(v.height);
+        }
+    }
+    glUniform2fv(glGetUniformLocation(uiProgram_, "uViewportScale"), static_cast<GLsizei>(kMaxUiViewports), scales);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao_);
     Stream(GL_ARRAY_BUFFER, uiVbo_, batch.vertices.data(), batch.vertices.size() * sizeof(UiVertex),
@@ -1329,7 +1380,63 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
     }
     ui_.Clear();
     BuildUiBatch(scene, ui_);
+    ViewportPasses(scene, ui_);
     UiPass(ui_, FrameTarget());
+}
+
+void GlRenderer::ViewportPasses(const Scene& scene, const UiBatch& batch) {
+    for (size_t i = 0; i < batch.viewports.size() && i < kMaxUiViewports; ++i) {
+        const UiViewportDraw& draw = batch.viewports[i];
+        ViewportTarget& t = viewports_[i];
+        const Vec2 span = draw.pixelsMax - draw.pixelsMin;
+        const int w = std::clamp(static_cast<int>(std::ceil(span.x)), 1, std::max(targetW_, 1));
+        const int h = std::clamp(static_cast<int>(std::ceil(span.y)), 1, std::max(targetH_, 1));
+        if (w > t.width || h > t.height) {
+            t.width = std::max(w, t.width);
+            t.height = std::max(h, t.height);
+            if (!t.fbo) {
+                glGenFramebuffers(1, &t.fbo);
+                glGenTextures(1, &t.color);
+                glGenRenderbuffers(1, &t.depth);
+            }
+            glBindTexture(GL_TEXTURE_2D, t.color);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, t.width, t.height);
+            glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+            if (samples_ > 0 && !t.msaa.Allocate(t.width, t.height, samples_)) t.msaa.Release();
+            if (samples_ == 0) t.msaa.Release();
+        }
+        t.usedW = w;
+        t.usedH = h;
+        const Camera& camera = *draw.camera;
+        SceneView view = MakeView(scene, camera, {t.msaa.fbo ? t.msaa.fbo : t.fbo, w, h});
+        // The picture takes the rectangle's shape, whatever the screen's; the key light lights it, but the
+        // shadow map belongs to the main view.
+        view.viewProj = glm::perspectiveLH_NO(glm::radians(camera.fieldOfView),
+                                              static_cast<float>(w) / static_cast<float>(h), camera.nearClip,
+                                              camera.farClip) *
+                        camera.ViewMatrix();
+        view.frustum.From(view.viewProj);
+        view.shadows = false;
+        view.staticShadows = false;
+        Gather(scene, view, viewportLists_);
+        UploadInstances(viewportLists_);
+        OpaquePass(view, viewportLists_);
+        TransparentPass(view, viewportLists_);
+        ParticlePass(view, viewportLists_);
+        if (t.msaa.fbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, t.msaa.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.fbo);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+    }
 }
 
 void GlRenderer::Overlay(int width, int height) {

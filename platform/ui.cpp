@@ -410,9 +410,7 @@ void AppendViewport(const UiViewport& view, const UiFrame& frame, const Color& t
         v.position = corner;
         v.uv = (corner - draw.pixelsMin) / span;
         std::copy_n(color, 4, v.color);
-        // Until the backend draws viewports the quad stays clear: a sprite vertex of no colour.
-        v.color[3] = 0;
-        v.params[0] = static_cast<uint8_t>(UiDrawMode::Sprite);
+        v.params[0] = static_cast<uint8_t>(UiDrawMode::Viewport);
         v.params[2] = slot;
         out.vertices.push_back(v);
     }
