@@ -1,5 +1,7 @@
 #include "flow/audio_manager.h"
 
+#include "platform/log.h"
+
 #include <algorithm>
 
 namespace {
@@ -64,6 +66,8 @@ void ScrAudioManager::SetTrack(std::string_view Name) {
 
 void ScrAudioManager::SoundPlay(std::string_view Name, float Volume_, float Pitch) {
     if (!Variable::Sound) return;
+    // Headless runs have nothing to hear; this line is how a script sees what the game asked to play.
+    BG_LOG_DEBUG("audio", "play \"%.*s\"", static_cast<int>(Name.size()), Name.data());
     for (Audio& sound : Sounds) {
         if (sound.Name.find(Name) == std::string::npos || !sound.Source) continue;
         sound.Source->Play();

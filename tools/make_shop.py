@@ -597,10 +597,10 @@ def shop_menu():
         obj('Backdrop', components=[rect((0, 0), (1, 1)), image(color=[0.08, 0.05, 0.16, 0.62], block=True)]),
         panel,
         # The carousels stand far below the island, on the UI layer only their own cameras draw.
-        carousel('CharacterList', chars, -40, 1.5, 2.1, 1.25, [0, 180, 0], [0, 1.5, 0],
-                 ((0, 0.72, -4.0), (6, 0, 0), 30)),
-        carousel('VehicleList', cars, -60, 2.0, 1.5, 0.95, [0, 145, 0], [0, 1.2, 0],
-                 ((0, 0.95, -4.2), (14, 0, 0), 30)),
+        carousel('CharacterList', chars, -40, 1.5, 2.5, 1.3, [0, 180, 0], [0, 1.5, 0],
+                 ((0, 1.15, -6.0), (4, 0, 0), 30)),
+        carousel('VehicleList', cars, -60, 2.0, 2.0, 1.15, [0, 145, 0], [0, 1.2, 0],
+                 ((0, 1.55, -5.6), (12, 0, 0), 30)),
     ])
     return root
 

@@ -5,41 +5,16 @@
 set -u
 exe=$1
 fixtures=$2
-for tool in Xvfb xdotool import; do
-    command -v "$tool" >/dev/null || { echo "skip: $tool is missing"; exit 77; }
-done
+source "$(dirname "$0")/xvfb_common.sh"
 
-work=$(mktemp -d)
-display=":$((100 + $$ % 500))"
-cleanup() {
-    [ -n "${game:-}" ] && kill "$game" 2>/dev/null
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 720x1100x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-mkdir -p "$work/data"
 cp "$fixtures/save/level13.dat" "$work/data/Save.dat"
-unset SDL_VIDEODRIVER
 ALSOFT_DRIVERS=null "$exe" --data-dir "$work/data" --size 540x960 --fixed-dt 0.0166666667 --frames 1000 \
     --input "$fixtures/timelines/tap_start_cell.txt" --print-state >"$work/state.json" 2>"$work/log.txt" &
 game=$!
 
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name Blastgrid 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || { echo "no game window"; cat "$work/log.txt"; exit 1; }
+find_window
 
 # Wait until the fail screen shows: the Continue button's green over the panel's cream, then click it.
-rgb() { convert "$work/frame.png" -depth 8 -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null; }
 clicked=0
 for _ in $(seq 600); do
     kill -0 "$game" 2>/dev/null || break

@@ -1,0 +1,38 @@
+# Shared by the Xvfb tests: sourced after `exe` and `fixtures` are set. Skips (exit 77) without the tools,
+# starts a private X server, and cleans up the game and the server on exit. Each test then starts the game
+# in the background (its pid in `game`) and calls find_window.
+for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || { echo "skip: $tool is missing"; exit 77; }
+done
+
+work=$(mktemp -d)
+display=":$((100 + ($$ + ${XVFB_DISPLAY_OFFSET:-0}) % 500))"
+cleanup() {
+    [ -n "${game:-}" ] && kill "$game" 2>/dev/null
+    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 720x1100x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+mkdir -p "$work/data"
+unset SDL_VIDEODRIVER
+
+# Sets `window` to the game's window, or fails the test.
+find_window() {
+    window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --name Blastgrid 2>/dev/null | head -n 1)
+        [ -n "$window" ] && return 0
+        sleep 0.2
+    done
+    echo "no game window"
+    cat "$work/log.txt"
+    exit 1
+}
+
+# The colour at window pixel (x, y) of the last capture in $work/frame.png, as "r g b".
+rgb() { convert "$work/frame.png" -depth 8 -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null; }
