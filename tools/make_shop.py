@@ -372,9 +372,9 @@ DUSTS = [
 
 
 def dust(level, kind, color, light, chip, radius, count):
-    puff = {'type': 'ParticleEmitter', 'MaxParticles': count + 12, 'PlayOnAwake': True, 'Loop': False,
-            'Duration': 1.2, 'Rate': 12, 'Burst': count, 'Lifetime': [1.0, 1.7], 'Speed': [0.6, 1.4],
-            'Size': [0.4, 0.75], 'EndSize': 1.8, 'StartColor': [*hex_rgb(light), 0.9],
+    puff = {'type': 'ParticleEmitter', 'MaxParticles': count * 2 + 16, 'PlayOnAwake': True, 'Loop': False,
+            'Duration': 1.2, 'Rate': 14, 'Burst': count * 2, 'Lifetime': [1.0, 1.7], 'Speed': [0.6, 1.4],
+            'Size': [0.5, 0.9], 'EndSize': 2.0, 'StartColor': [*hex_rgb(light), 1.0],
             'EndColor': [*hex_rgb(color), 0], 'Gravity': -0.4, 'Drag': 1.6, 'Shape': 'Hemisphere',
             'Radius': radius, 'Blend': 'Alpha', 'StopAction': 'Disable'}
     chips = {'type': 'ParticleEmitter', 'MaxParticles': 16, 'PlayOnAwake': True, 'Loop': False, 'Duration': 0.6,
@@ -407,7 +407,7 @@ def home(position=(0, 0, 0), path='Home'):
                                'Center': r4(HOME_FOOTPRINTS[lv][1])}])
               for lv in range(len(HOME_PRICES) + 1)]
     dusts = [dust(i, *d) for i, d in enumerate(DUSTS)]
-    vehicles = [obj(f'Vehicle{i:02d}', active=False, layer='Solid',
+    vehicles = [obj(f'Vehicle{i:02d}', active=False, layer='Solid', scale=(1.3, 1.3, 1.3),
                     components=[mesh(f'Vehicle{i:02d}'), {'type': 'BoxCollider', 'Size': [0.6, 1, 0.9]}])
                 for i in range(VEHICLES)]
     entrance = obj('Entrance', (0, 0, -1.2), tag='Entrance', layer='Trigger',
@@ -559,8 +559,8 @@ def shop_menu():
                 children=[label('Text', 'Select', (0, 8), (300, 60), size=42)]),
         centred('BuyButton', (0, CONTROL_Y), (340, 112), [image('ButtonGreen', sliced=True),
                                                          button('ShopMenu', 'ButtonBuy')], active=False,
-                children=[label('Price', '0', (34, 8), (200, 60), size=44, align='MiddleLeft'),
-                          icon('Coin', 'IconCoin', (-70, 8), 60)]),
+                children=[label('Price', '0', (56, 8), (190, 60), size=44, align='MiddleLeft'),
+                          icon('Coin', 'IconCoin', (-76, 8), 60)]),
         centred('LockedInfo', (0, CONTROL_Y), (340, 104), [image('PanelDark', sliced=True)], active=False,
                 children=[label('Text', 'Locked', (0, 2), (300, 60), size=40)]),
     ]
@@ -617,12 +617,12 @@ def home_upgrade():
                                      image('Panel', sliced=True), ], children=[
         centred('Badge', (-190, 30), (200, 200), [image('ShopStage', sliced=True)],
                 children=[icon('House', 'IconHouse', (0, 0), 150)]),
-        centred('Info', (110, 80), (380, 130), [text('Expand Home \nLv. 1', size=44, color=(0.25, 0.2, 0.36, 1),
-                                                     outline=0, shadow=False)]),
+        centred('Info', (90, 48), (330, 110), [text('Expand Home \nLv. 1', size=40, color=(0.25, 0.2, 0.36, 1),
+                                                    outline=0, shadow=False)]),
         centred('BuyButton', (130, -60), (320, 112), [image('ButtonGreen', sliced=True),
                                                      button('HomeUpgrade', 'ButtonBuy')],
-                children=[centred('Price', (34, 8), (200, 60), [text('0', size=44, align='MiddleLeft')]),
-                          icon('Coin', 'IconCoin', (-70, 8), 60)]),
+                children=[centred('Price', (50, 8), (180, 60), [text('0', size=44, align='MiddleLeft')]),
+                          icon('Coin', 'IconCoin', (-76, 8), 60)]),
         centred('Close', (HOME_PANEL[0] / 2 - 62, h / 2 - 62), (104, 112),
                 [image('ButtonRed', sliced=True), button('HomeUpgrade', 'ButtonClose')],
                 children=[label('Text', 'X', (0, 8), (80, 70), size=48)]),
