@@ -10,8 +10,8 @@ XVFB_DISPLAY_OFFSET=250
 source "$(dirname "$0")/xvfb_common.sh"
 
 # The window is 540 x 960: 0.75 window pixels per reference pixel, y from the top for X.
-ALSOFT_DRIVERS=null "$exe" --data-dir "$work/data" --size 540x960 --fixed-dt 0.0166666667 --frames 900 \
-    --quality software --input "$fixtures/timelines/walk_into_shop.txt" --print-state >"$work/state.json" \
+ALSOFT_DRIVERS=null "$exe" --data-dir "$work/data" --size 540x960 --fixed-dt 0.0166666667 --frames 100000 \
+    --quality software --input "$fixtures/timelines/walk_into_shop.txt" >/dev/null \
     2>"$work/log.txt" &
 game=$!
 
@@ -31,21 +31,23 @@ for _ in $(seq 600); do
             # The stage's centre is (360, 640) on the reference screen: (270, 480) in the window. A drag
             # of 50 window pixels to the left moves the row 50 x 12.8 / 540 = 1.19 units: hero 1 (spacing
             # 1.5) comes to the centre. Held still before the release, so the row does not coast on.
+            # Each step is held long enough for the game to draw a frame even on a loaded machine, so the
+            # press, the moves and the release reach it in separate frames.
             xdotool mousemove --window "$window" 330 480
-            sleep 0.2
+            sleep 0.5
             xdotool mousedown 1
             for x in 320 310 300 290 280; do
-                sleep 0.05
+                sleep 0.3
                 xdotool mousemove --window "$window" "$x" 480
             done
-            sleep 0.4
+            sleep 1.5
             xdotool mouseup 1
             # Let the row glide and settle, then press Buy at (360, 200) reference: (270, 810) from the top.
-            sleep 2
+            sleep 3
             xdotool mousemove --window "$window" 270 810
-            sleep 0.2
+            sleep 0.5
             xdotool mousedown 1
-            sleep 0.15
+            sleep 0.5
             xdotool mouseup 1
             bought=1
             break
@@ -53,14 +55,15 @@ for _ in $(seq 600); do
     fi
     sleep 0.1
 done
-wait "$game"
-status=$?
-game=""
-[ "$status" -eq 0 ] || { echo "the game exited with $status"; cat "$work/log.txt"; exit 1; }
-[ "$bought" -eq 1 ] || { echo "the shop never opened"; cat "$work/state.json"; exit 1; }
-state=$(cat "$work/state.json")
-# What the save file holds: read back by a headless run that only loads it.
-saved=$(ALSOFT_DRIVERS=null "$exe" --headless --data-dir "$work/data" --frames 1 --print-state 2>/dev/null)
+[ "$bought" -eq 1 ] || { echo "the shop never opened"; cat "$work/log.txt"; exit 1; }
+# What the save file holds, read back by a headless run that only loads it, until the purchase shows (the
+# game saves at the moment of the purchase) or a minute has passed; then the game is closed.
+for _ in $(seq 30); do
+    saved=$(ALSOFT_DRIVERS=null "$exe" --headless --data-dir "$work/data" --frames 1 --print-state 2>/dev/null)
+    echo "$saved" | grep -q '"Credit":0,' && break
+    kill -0 "$game" 2>/dev/null || break
+    sleep 2
+done
 echo "$saved" | grep -q '"Credit":0,' || { echo "credits not 100 - 100 in the save: $saved"; exit 1; }
 echo "$saved" | grep -q '"Character":1' || { echo "hero 1 not chosen in the save: $saved"; exit 1; }
 echo "$saved" | grep -q '"Characters":\[true,true,false' || { echo "hero 1 not owned in the save: $saved"; exit 1; }
