@@ -6,7 +6,6 @@ for tool in Xvfb xdotool import; do
 done
 
 work=$(mktemp -d)
-display=":$((100 + ($$ + ${XVFB_DISPLAY_OFFSET:-0}) % 500))"
 cleanup() {
     [ -n "${game:-}" ] && kill "$game" 2>/dev/null
     [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
@@ -14,9 +13,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 720x1100x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display itself and writes its number: suites running side by side, or another
+# X server on the machine, never share one.
+Xvfb -displayfd 3 -screen 0 720x1100x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=$display
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 mkdir -p "$work/data"
 unset SDL_VIDEODRIVER

@@ -6,7 +6,6 @@
 set -u
 exe=$1
 fixtures=$2
-XVFB_DISPLAY_OFFSET=250
 source "$(dirname "$0")/xvfb_common.sh"
 
 # The window is 540 x 960: 0.75 window pixels per reference pixel, y from the top for X.
