@@ -23,6 +23,7 @@
 #include "platform/sprite.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "platform/wav.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -135,6 +136,15 @@ int Run(const Options& options) {
     }
     const bg::Content& content = game.content;
     if (options.checkContent) return 0;
+    if (options.exportAudio) {
+        int written = 0;
+        if (!bg::ExportClips(game.clips, *options.exportAudio, &written, &error)) {
+            std::fprintf(stderr, "audio: %s\n", error.c_str());
+            return 1;
+        }
+        BG_LOG_INFO("audio", "wrote %d sounds and tracks to %s", written, options.exportAudio->c_str());
+        return 0;
+    }
 
     if (dataFolder.empty()) {
         std::fprintf(stderr, "files: no data folder for the save file\n");

@@ -19,6 +19,7 @@ const char* Usage() {
            "  --data-dir DIR      folder of the save file (default $XDG_DATA_HOME/blastgrid)\n"
            "  --content DIR       content folder (default: installed or source content/)\n"
            "  --check-content     load the content, report the first fault, exit\n"
+           "  --export-audio DIR  write every sound and music track as DIR/<name>.wav (16-bit), exit\n"
            "  --input FILE        input timeline: '<frame> down|move|up <x> <y>', '<frame> key|keyup <name>',\n"
            "                      '<frame> pad <button> down|up', '<frame> stick <x> <y>' (see README)\n"
            "  --record FILE       write the run's input as a timeline that --input replays\n"
@@ -107,6 +108,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             o.contentDir = v;
         } else if (!std::strcmp(a, "--check-content")) {
             o.checkContent = true;
+        } else if (!std::strcmp(a, "--export-audio")) {
+            const char* v = pathValue(i, a);
+            if (!v) return std::nullopt;
+            o.exportAudio = v;
         } else if (!std::strcmp(a, "--input")) {
             const char* v = pathValue(i, a);
             if (!v) return std::nullopt;

@@ -14,6 +14,7 @@ struct Options {
     std::optional<std::string> dataDir;
     std::optional<std::string> contentDir;
     bool checkContent = false;
+    std::optional<std::string> exportAudio;
     std::optional<std::string> inputFile;
     std::optional<std::string> recordFile;
     bool autoplay = false;
