@@ -1,6 +1,7 @@
 #include "core/function.h"
 
 #include "core/variable.h"
+#include "platform/animation.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/time.h"
@@ -40,6 +41,21 @@ float Function::GetScreenPhysicalSize() {
     const bg::Input& input = bg::GameInput();
     const float w = input.screenSize.x, h = input.screenSize.y;
     return std::sqrt(w * w + h * h) / input.dpi;
+}
+
+void Function::AnimationPlay(bg::Animator* AnimationController, std::string_view AnimationIndex, bool CrossFade,
+                             float CrossFadeValue) {
+    if (!AnimationController) return;
+    if (CrossFade)
+        AnimationController->CrossFade(AnimationIndex, CrossFadeValue);
+    else
+        AnimationController->Play(AnimationIndex, 0);
+}
+
+bool Function::AnimationEnd(const bg::Animator* AnimationController, float EndValue) {
+    if (!AnimationController) return false;
+    const float t = AnimationController->NormalisedTime();
+    return t - std::floor(t) >= EndValue;
 }
 
 void Function::SoundPlay(std::string_view Name, float Volume, float Pitch) {

@@ -4,6 +4,10 @@
 
 #include "platform/math.h"
 
+namespace bg {
+class Animator;
+}
+
 #include <limits>
 #include <string>
 #include <string_view>
@@ -27,6 +31,14 @@ public:
     static void SetFrameRate(int FPS);
     static void SetResolution(int Width, int Height);
     static float GetScreenPhysicalSize();
+    // Cross-fades to the state over the normalised duration, or plays it from its start. Without a
+    // controller nothing happens.
+    static void AnimationPlay(bg::Animator* AnimationController, std::string_view AnimationIndex, bool CrossFade,
+                              float CrossFadeValue);
+    // True once the current state's normalised time, taken modulo 1 (so a looping state ends every
+    // cycle), is at least EndValue; false without a controller. Static like every member of Function:
+    // the class has no instances to call it on.
+    static bool AnimationEnd(const bg::Animator* AnimationController, float EndValue);
     static void SoundPlay(std::string_view Name, float Volume = 0, float Pitch = KeepPitch);
     static void SoundStop(std::string_view Name);
     static int ChooseInt(const std::vector<int>& Int);

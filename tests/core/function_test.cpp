@@ -1,5 +1,6 @@
 #include "core/function.h"
 
+#include "platform/animation.h"
 #include "platform/random.h"
 #include "platform/time.h"
 
@@ -58,6 +59,41 @@ TEST(FunctionTest, ChoicesFollowTheSharedGenerator) {
     EXPECT_EQ(Function::ChooseString({"a", "b", "c"}), first);
     EXPECT_EQ(Function::RandomSign(), sign);
     EXPECT_TRUE(sign == 1.0f || sign == -1.0f);
+}
+
+TEST(FunctionTest, AnimationPlayAndEndDriveTheControllersBaseState) {
+    bg::AnimationLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.Load({{"Pet", bg::Json::parse(R"({
+        "clips": { "idle": { "length": 1, "loop": true }, "jump": { "length": 2 } },
+        "states": { "Idle": "idle", "Jump": "jump" }, "default": "Idle" })")}},
+                             &error))
+        << error;
+    bg::SetCurrentAnimationLibrary(&library);
+    bg::Scene scene;
+    scene.MakeCurrent();
+    auto* animator = scene.CreateObject("Pet")->Add<bg::Animator>();
+    animator->Controller.name = "Pet";
+    scene.RunFrame(0);
+
+    Function::AnimationPlay(animator, "Jump", false, 0);
+    EXPECT_EQ(animator->CurrentState(), "Jump");
+    EXPECT_FALSE(animator->IsFading());
+    animator->Advance(1.5f);  // three quarters of the jump
+    EXPECT_TRUE(Function::AnimationEnd(animator, 0.75f));
+    EXPECT_FALSE(Function::AnimationEnd(animator, 0.8f));
+
+    Function::AnimationPlay(animator, "Idle", true, 0.25f);
+    EXPECT_EQ(animator->CurrentState(), "Idle");
+    EXPECT_TRUE(animator->IsFading());
+    animator->Advance(1.25f);  // a looping state: 1.25 reads as 0.25 of its second cycle
+    EXPECT_FALSE(Function::AnimationEnd(animator, 0.5f));
+    EXPECT_TRUE(Function::AnimationEnd(animator, 0.25f));
+
+    // Without a controller: nothing, and never ended.
+    Function::AnimationPlay(nullptr, "Jump", true, 0.1f);
+    EXPECT_FALSE(Function::AnimationEnd(nullptr, 0));
+    bg::SetCurrentAnimationLibrary(nullptr);
 }
 
 TEST(TweenTest, CurvesMeetTheirEndsAndBackCurvesOvershoot) {
