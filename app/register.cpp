@@ -20,6 +20,7 @@
 #include "dungeon/prop.h"
 #include "dungeon/wall.h"
 #include "dungeon/surroundings.h"
+#include "dungeon/theme_dust.h"
 #include "dungeon/water.h"
 #include "flow/audio_manager.h"
 #include "flow/camera_shake.h"
@@ -74,6 +75,7 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrWall>();
     bg::ComponentRegistry::Register<ScrDungeonDoor>();
     bg::ComponentRegistry::Register<ScrSurroundings>();
+    bg::ComponentRegistry::Register<ScrThemeDust>();
     bg::ComponentRegistry::Register<ScrWater>();
     bg::ComponentRegistry::Register<ScrProp>();
     bg::ComponentRegistry::Register<ScrPowerUp>();

@@ -4,6 +4,7 @@
 #include "dungeon/dungeon.h"
 #include "dungeon/dungeon_door.h"
 #include "dungeon/prop.h"
+#include "dungeon/theme_dust.h"
 #include "dungeon/wall.h"
 #include "dungeon/water.h"
 #include "platform/animation.h"
@@ -118,6 +119,42 @@ TEST_F(DungeonContentTest, TheGeneratorCopiesOneTemplateOfEachKindPerThemeInWorl
             EXPECT_EQ((*list)[i].Get()->name, std::string(kind) + kThemes[i]) << "index " << i;
         }
     }
+}
+
+TEST_F(DungeonContentTest, DustDriftsAroundTheCameraRigInTheColoursOfEachTheme) {
+    const Object* prototype = nullptr;
+    for (const Object* root : gLoaded->content.SceneRoots())
+        if (root->name == "Dungeon") prototype = root;
+    ASSERT_NE(prototype, nullptr);
+    const auto* tint = prototype->FindChild("Dust") ? prototype->FindChild("Dust")->Get<ScrThemeDust>() : nullptr;
+    ASSERT_NE(tint, nullptr);
+    std::vector<bg::Color> seen;
+    for (int world : {1, 4, 6}) {
+        bg::Scene scene;
+        scene.MakeCurrent();
+        bg::PhysicsWorld physics(scene, gLoaded->content.CollisionPairs());
+        Variable::ResetToStartValues();
+        Variable::GameStateIndex = Variable::GameState::Play;
+        Variable::DungeonLevel = 8 * (world - 1) + 2;
+        Variable::World = world;
+        Variable::Stage = 3;
+        Object* dungeon = scene.Instantiate(*prototype);
+        dungeon->SetActive(true);
+        for (int i = 0; i < 30; ++i) scene.RunFrame(1.0 / 60);
+        const ScrDungeon* generator = dungeon->Get<ScrDungeon>();
+        ASSERT_TRUE(generator->DustParticles) << "world " << world;
+        const Object& dust = generator->DustParticles->GetObject();
+        const auto* emitter = dust.Get<bg::ParticleEmitter>();
+        ASSERT_NE(emitter, nullptr);
+        EXPECT_TRUE(emitter->loop && emitter->IsPlaying()) << "world " << world;
+        EXPECT_GT(emitter->Count(), 20) << "world " << world;
+        const size_t theme = static_cast<size_t>((world - 1) % 6);
+        EXPECT_EQ(emitter->startColor, tint->StartColors[theme]) << "world " << world;
+        EXPECT_EQ(dust.GetTransform().Position(), generator->ViewManager->Position()) << "world " << world;
+        seen.push_back(emitter->startColor);
+    }
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_NE(seen[1], seen[2]);
 }
 
 TEST_F(DungeonContentTest, LayersGiveBlocksWallsWaterAndTriggersTheirMeaning) {
