@@ -1,5 +1,6 @@
 #include "core/game.h"
 
+#include "core/saved_state.h"
 #include "core/variable.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -12,13 +13,24 @@ namespace nrbf = bg::nrbf;
 
 namespace {
 
-constexpr std::array<std::string_view, 23> kMembers = {
-    "Credit",       "Characters",  "Character",   "Vehicles",  "Vehicle",         "HomeLevel",
-    "TreePlanted",  "TreeHarvestTime", "DungeonLevel", "DungeonScore", "RaceLevel", "BlastRange",
-    "ExtraBomb",    "FireSuit",    "PassThrough", "RemoteDetonator", "SpeedShoes", "GameFinished",
-    "Sound",        "Music",       "Vibration",   "TargetVisibility", "Ads"};
+// The file's member names in order, for finding the record.
+const std::vector<std::string_view>& MemberNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> out;
+        ForEachSavedMember([&](const auto& m) { out.push_back(m.name); });
+        return out;
+    }();
+    return names;
+}
 
 constexpr const char* kLibraryName = "Blastgrid, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+nrbf::Value Stored(int v) { return nrbf::Value(int32_t{v}); }
+nrbf::Value Stored(bool v) { return nrbf::Value(v); }
+nrbf::Value BoolArray(const std::vector<bool>& v);
+nrbf::Value StringArray(const std::vector<std::string>& v);
+nrbf::Value Stored(const std::vector<bool>& v) { return BoolArray(v); }
+nrbf::Value Stored(const std::vector<std::string>& v) { return StringArray(v); }
 
 nrbf::Value BoolArray(const std::vector<bool>& v) {
     nrbf::PrimitiveArray a;
@@ -35,6 +47,11 @@ nrbf::Value StringArray(const std::vector<std::string>& v) {
 struct Reader {
     const nrbf::ClassObject& record;
     std::string* error;
+
+    bool Read(const char* name, int& out) const { return Int(name, out); }
+    bool Read(const char* name, bool& out) const { return Bool(name, out); }
+    bool Read(const char* name, std::vector<bool>& out) const { return Bools(name, out); }
+    bool Read(const char* name, std::vector<std::string>& out) const { return Strings(name, out); }
 
     bool Int(const char* name, int& out) const {
         const nrbf::Value* v = record.Find(name);
@@ -91,13 +108,19 @@ std::string UtcStamp() {
     return buffer;
 }
 
-void ExtendBools(std::vector<bool>& v, size_t count, bool firstOwned) {
-    if (v.empty() && firstOwned && count > 0) {
-        v.assign(count, false);
-        v[0] = true;
+template <class T>
+void Complete(T&, const SavedMember<T>&) {}
+// An absent array reads as the fresh game's; a short one is completed with the fresh game's entries; a
+// long one is kept as read.
+template <class E>
+void Complete(std::vector<E>& v, const SavedMember<std::vector<E>>& m) {
+    if (v.size() >= m.length) return;
+    const std::vector<E> fresh = m.fresh();
+    if (v.empty()) {
+        v = fresh;
         return;
     }
-    if (v.size() < count) v.resize(count, false);
+    v.insert(v.end(), fresh.begin() + static_cast<std::ptrdiff_t>(v.size()), fresh.end());
 }
 
 // Values a SaveData can hold but the game cannot use, read the conservative way: counts and levels
@@ -159,131 +182,48 @@ bg::DateTime Game::ParseTimeText(const std::string& text) {
     return bg::clock().Now();
 }
 
+std::vector<bool> Game::FirstOwned(size_t count) {
+    std::vector<bool> v(count, false);
+    if (count > 0) v[0] = true;
+    return v;
+}
+
 void Game::Initialise() {
-    Variable::Credit = 100;
-    Variable::Characters.assign(kCharacterCount, false);
-    Variable::Characters[0] = true;
-    Variable::Character = 0;
-    Variable::Vehicles.assign(kVehicleCount, false);
-    Variable::Vehicles[0] = true;
-    Variable::Vehicle = 0;
-    Variable::HomeLevel = 0;
-    Variable::TreePlanted.assign(kPlotCount, false);
-    Variable::TreeHarvestTime.clear();
-    for (size_t i = 0; i < kPlotCount; ++i) Variable::TreeHarvestTime.push_back(TimeText(bg::clock().Now()));
-    Variable::SpeedShoes = Variable::DungeonLevel = Variable::DungeonScore = Variable::RaceLevel = 0;
-    Variable::BlastRange = Variable::ExtraBomb = 0;
-    Variable::GameFinished = Variable::FireSuit = Variable::PassThrough = Variable::RemoteDetonator = false;
-    Variable::Sound = Variable::Music = Variable::Vibration = Variable::TargetVisibility = Variable::Ads = true;
+    ForEachSavedMember([](const auto& m) { *m.variable = m.fresh(); });
 }
 
 std::vector<uint8_t> Game::Encode(const SaveData& d) {
     nrbf::ClassObject record;
     record.ClassName = "SaveData";
     record.LibraryName = kLibraryName;
-    auto add = [&](std::string_view name, nrbf::Value v) { record.Members.push_back({std::string(name), std::move(v)}); };
-    add("Credit", int32_t{d.Credit});
-    add("Characters", BoolArray(d.Characters));
-    add("Character", int32_t{d.Character});
-    add("Vehicles", BoolArray(d.Vehicles));
-    add("Vehicle", int32_t{d.Vehicle});
-    add("HomeLevel", int32_t{d.HomeLevel});
-    add("TreePlanted", BoolArray(d.TreePlanted));
-    add("TreeHarvestTime", StringArray(d.TreeHarvestTime));
-    add("DungeonLevel", int32_t{d.DungeonLevel});
-    add("DungeonScore", int32_t{d.DungeonScore});
-    add("RaceLevel", int32_t{d.RaceLevel});
-    add("BlastRange", int32_t{d.BlastRange});
-    add("ExtraBomb", int32_t{d.ExtraBomb});
-    add("FireSuit", d.FireSuit);
-    add("PassThrough", d.PassThrough);
-    add("RemoteDetonator", d.RemoteDetonator);
-    add("SpeedShoes", int32_t{d.SpeedShoes});
-    add("GameFinished", d.GameFinished);
-    add("Sound", d.Sound);
-    add("Music", d.Music);
-    add("Vibration", d.Vibration);
-    add("TargetVisibility", d.TargetVisibility);
-    add("Ads", d.Ads);
+    ForEachSavedMember([&](const auto& m) { record.Members.push_back({m.name, Stored(d.*m.data)}); });
     return nrbf::Write(record);
 }
 
 std::optional<SaveData> Game::Decode(const std::vector<uint8_t>& bytes, std::string* error) {
     auto doc = nrbf::Read(bytes, error);
     if (!doc) return std::nullopt;
-    const nrbf::ClassObject* record = nrbf::FindClass(doc->Root, "SaveData", kMembers);
+    const nrbf::ClassObject* record = nrbf::FindClass(doc->Root, "SaveData", MemberNames());
     if (!record) {
         *error = "no SaveData record with the 23 members";
         return std::nullopt;
     }
     SaveData d;
     const Reader r{*record, error};
-    if (!r.Int("Credit", d.Credit) || !r.Bools("Characters", d.Characters) || !r.Int("Character", d.Character) ||
-        !r.Bools("Vehicles", d.Vehicles) || !r.Int("Vehicle", d.Vehicle) || !r.Int("HomeLevel", d.HomeLevel) ||
-        !r.Bools("TreePlanted", d.TreePlanted) || !r.Strings("TreeHarvestTime", d.TreeHarvestTime) ||
-        !r.Int("DungeonLevel", d.DungeonLevel) || !r.Int("DungeonScore", d.DungeonScore) ||
-        !r.Int("RaceLevel", d.RaceLevel) || !r.Int("BlastRange", d.BlastRange) || !r.Int("ExtraBomb", d.ExtraBomb) ||
-        !r.Bool("FireSuit", d.FireSuit) || !r.Bool("PassThrough", d.PassThrough) ||
-        !r.Bool("RemoteDetonator", d.RemoteDetonator) || !r.Int("SpeedShoes", d.SpeedShoes) ||
-        !r.Bool("GameFinished", d.GameFinished) || !r.Bool("Sound", d.Sound) || !r.Bool("Music", d.Music) ||
-        !r.Bool("Vibration", d.Vibration) || !r.Bool("TargetVisibility", d.TargetVisibility) ||
-        !r.Bool("Ads", d.Ads))
-        return std::nullopt;
+    bool read = true;
+    ForEachSavedMember([&](const auto& m) { read = read && r.Read(m.name, d.*m.data); });
+    if (!read) return std::nullopt;
     return d;
 }
 
 SaveData Game::FromVariable() {
     SaveData d;
-    d.Credit = Variable::Credit;
-    d.Characters = Variable::Characters;
-    d.Character = Variable::Character;
-    d.Vehicles = Variable::Vehicles;
-    d.Vehicle = Variable::Vehicle;
-    d.HomeLevel = Variable::HomeLevel;
-    d.TreePlanted = Variable::TreePlanted;
-    d.TreeHarvestTime = Variable::TreeHarvestTime;
-    d.DungeonLevel = Variable::DungeonLevel;
-    d.DungeonScore = Variable::DungeonScore;
-    d.RaceLevel = Variable::RaceLevel;
-    d.BlastRange = Variable::BlastRange;
-    d.ExtraBomb = Variable::ExtraBomb;
-    d.FireSuit = Variable::FireSuit;
-    d.PassThrough = Variable::PassThrough;
-    d.RemoteDetonator = Variable::RemoteDetonator;
-    d.SpeedShoes = Variable::SpeedShoes;
-    d.GameFinished = Variable::GameFinished;
-    d.Sound = Variable::Sound;
-    d.Music = Variable::Music;
-    d.Vibration = Variable::Vibration;
-    d.TargetVisibility = Variable::TargetVisibility;
-    d.Ads = Variable::Ads;
+    ForEachSavedMember([&](const auto& m) { d.*m.data = *m.variable; });
     return d;
 }
 
 void Game::ToVariable(const SaveData& d) {
-    Variable::Credit = d.Credit;
-    Variable::Characters = d.Characters;
-    Variable::Character = d.Character;
-    Variable::Vehicles = d.Vehicles;
-    Variable::Vehicle = d.Vehicle;
-    Variable::HomeLevel = d.HomeLevel;
-    Variable::TreePlanted = d.TreePlanted;
-    Variable::TreeHarvestTime = d.TreeHarvestTime;
-    Variable::DungeonLevel = d.DungeonLevel;
-    Variable::DungeonScore = d.DungeonScore;
-    Variable::RaceLevel = d.RaceLevel;
-    Variable::BlastRange = d.BlastRange;
-    Variable::ExtraBomb = d.ExtraBomb;
-    Variable::FireSuit = d.FireSuit;
-    Variable::PassThrough = d.PassThrough;
-    Variable::RemoteDetonator = d.RemoteDetonator;
-    Variable::SpeedShoes = d.SpeedShoes;
-    Variable::GameFinished = d.GameFinished;
-    Variable::Sound = d.Sound;
-    Variable::Music = d.Music;
-    Variable::Vibration = d.Vibration;
-    Variable::TargetVisibility = d.TargetVisibility;
-    Variable::Ads = d.Ads;
+    ForEachSavedMember([&](const auto& m) { *m.variable = d.*m.data; });
 }
 
 void Game::Load() {
@@ -314,10 +254,7 @@ void Game::Load() {
         return;
     }
     // Arrays the game indexes must be long enough: a missing or short array is completed with fresh values.
-    ExtendBools(data->Characters, kCharacterCount, true);
-    ExtendBools(data->Vehicles, kVehicleCount, true);
-    ExtendBools(data->TreePlanted, kPlotCount, false);
-    while (data->TreeHarvestTime.size() < kPlotCount) data->TreeHarvestTime.push_back(TimeText(bg::clock().Now()));
+    ForEachSavedMember([&](const auto& m) { Complete((*data).*m.data, m); });
     // The file stays as it is: the mended values reach it with the next save.
     if (const std::string mended = Mend(*data); !mended.empty())
         BG_LOG_WARN("save", "%s holds values the game cannot use; read %s", path.c_str(), mended.c_str());

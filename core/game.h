@@ -44,6 +44,8 @@ public:
     static constexpr size_t kVehicleCount = 12;
     static constexpr size_t kPlotCount = 9;
 
+    // An array of count entries of which only the first is owned (the fresh game's characters, vehicles).
+    static std::vector<bool> FirstOwned(size_t count);
     // Fresh-game values into Variable; does not save.
     static void Initialise();
     // Reads the save file into Variable, or starts fresh and saves when there is none. A file that

@@ -1,5 +1,7 @@
 #include "core/variable.h"
 
+#include "core/saved_state.h"
+
 using bg::Json;
 
 namespace {
@@ -12,6 +14,10 @@ Json Array(const std::vector<T>& v) {
     for (const auto& e : v) a.push_back(static_cast<T>(e));
     return a;
 }
+Json Saved(int v) { return v; }
+Json Saved(bool v) { return v; }
+Json Saved(const std::vector<bool>& v) { return Array<bool>(v); }
+Json Saved(const std::vector<std::string>& v) { return Array<std::string>(v); }
 }  // namespace
 
 void Variable::ResetToStartValues() {
@@ -23,17 +29,7 @@ void Variable::ResetToStartValues() {
     DeltaTime = 0;
     SineValue.clear();
     World = Stage = Score = CreditCollected = Combo = 0;
-    Credit = 0;
-    Characters.clear();
-    Character = 0;
-    Vehicles.clear();
-    Vehicle = HomeLevel = 0;
-    TreePlanted.clear();
-    TreeHarvestTime.clear();
-    DungeonLevel = DungeonScore = RaceLevel = BlastRange = ExtraBomb = 0;
-    FireSuit = PassThrough = RemoteDetonator = false;
-    SpeedShoes = 0;
-    GameFinished = Sound = Music = Vibration = TargetVisibility = Ads = false;
+    ForEachSavedMember([](const auto& m) { *m.variable = {}; });
     AnalogDirection = {0, 0};
     AnalogAngle = 0;
     InputStateIndex = InputState::None;
@@ -57,29 +53,7 @@ Json Variable::ToJson() {
     j["Score"] = Score;
     j["CreditCollected"] = CreditCollected;
     j["Combo"] = Combo;
-    j["Credit"] = Credit;
-    j["Characters"] = Array<bool>(Characters);
-    j["Character"] = Character;
-    j["Vehicles"] = Array<bool>(Vehicles);
-    j["Vehicle"] = Vehicle;
-    j["HomeLevel"] = HomeLevel;
-    j["TreePlanted"] = Array<bool>(TreePlanted);
-    j["TreeHarvestTime"] = Array<std::string>(TreeHarvestTime);
-    j["DungeonLevel"] = DungeonLevel;
-    j["DungeonScore"] = DungeonScore;
-    j["RaceLevel"] = RaceLevel;
-    j["BlastRange"] = BlastRange;
-    j["ExtraBomb"] = ExtraBomb;
-    j["FireSuit"] = FireSuit;
-    j["PassThrough"] = PassThrough;
-    j["RemoteDetonator"] = RemoteDetonator;
-    j["SpeedShoes"] = SpeedShoes;
-    j["GameFinished"] = GameFinished;
-    j["Sound"] = Sound;
-    j["Music"] = Music;
-    j["Vibration"] = Vibration;
-    j["TargetVisibility"] = TargetVisibility;
-    j["Ads"] = Ads;
+    ForEachSavedMember([&](const auto& m) { j[m.name] = Saved(*m.variable); });
     j["AnalogDirection"] = Vec(AnalogDirection);
     j["AnalogAngle"] = Num(AnalogAngle);
     j["InputStateIndex"] = bg::EnumName(InputStateIndex);
