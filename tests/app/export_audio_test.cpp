@@ -45,7 +45,9 @@ TEST(ExportAudioTest, EverySoundAndTrackBecomesASixteenBitWavNamedAfterIt) {
     std::ofstream(dir / "taken") << "x";
     const game_run::Result bad = game_run::Run("--export-audio " + (dir / "taken").string());
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err.rfind("audio: cannot use " + (dir / "taken").string() + " as a folder", 0), 0u) << bad.err;
+    // Libraries of the platform may log their own lines first.
+    EXPECT_NE(bad.err.find("audio: cannot use " + (dir / "taken").string() + " as a folder"), std::string::npos)
+        << bad.err;
     fs::remove_all(dir);
 }
 
