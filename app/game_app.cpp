@@ -21,6 +21,7 @@
 #include "platform/physics.h"
 #include "platform/query.h"
 #include "platform/sprite.h"
+#include "platform/threads.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "platform/wav.h"
@@ -118,7 +119,8 @@ int Run(const Options& options) {
     // nothing of each other's. Faults are still reported in the old order, the content's first.
     std::string loadError;
     std::future<bool> loading =
-        std::async(std::launch::async, [&] { return game.Load(contentDir, &loadError); });
+        std::async(bg::CanStartThreads() ? std::launch::async : std::launch::deferred,
+                   [&] { return game.Load(contentDir, &loadError); });
     const std::filesystem::path dataFolder = bg::DataFolder(options.dataDir);
     std::unique_ptr<bg::Frontend> openedEarly;
     std::string frontendError;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/log.h"
+#include "platform/threads.h"
 #include "platform/synth.h"
 
 namespace bg {
@@ -84,7 +85,8 @@ void ClipLibrary::Make(Entry& e) {
 }
 
 void ClipLibrary::StartSynthesis() {
-    if (Synthesis) return;
+    // Without a worker each sound is made the first time it is asked for.
+    if (Synthesis || !CanStartThreads()) return;
     Synthesis = std::make_unique<Worker>();
     std::vector<Entry*> entries;
     for (const auto& [name, entry] : Entries)

@@ -1,0 +1,7 @@
+#include "platform/threads.h"
+
+namespace bg {
+
+bool CanStartThreads() { return true; }
+
+}  // namespace bg
