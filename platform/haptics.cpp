@@ -1,13 +1,6 @@
 #include "platform/haptics.h"
 
-#include "platform/gamepad.h"
-
-#include "platform/log.h"
-
-#include <SDL.h>
-
 #include <algorithm>
-#include <cstdint>
 
 namespace bg {
 
@@ -19,13 +12,6 @@ void NullHaptics::Rumble(float strength, float seconds) {
 
 namespace {
 
-// The game controller that drives the game, whichever is plugged in at the moment of the request; without
-// one every request is dropped.
-class SdlHaptics : public Haptics {
-public:
-    void Rumble(float strength, float seconds) override { RumbleGamepad(strength, seconds); }
-};
-
 NullHaptics gNullHaptics;
 Haptics* gCurrent = &gNullHaptics;
 
@@ -33,7 +19,7 @@ Haptics* gCurrent = &gNullHaptics;
 
 std::unique_ptr<Haptics> CreateHaptics(bool headless) {
     if (headless) return std::make_unique<NullHaptics>();
-    return std::make_unique<SdlHaptics>();
+    return CreateDeviceHaptics();
 }
 
 Haptics& CurrentHaptics() {

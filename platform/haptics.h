@@ -22,8 +22,12 @@ public:
     float lastSeconds = 0;
 };
 
-// The rumble of the game controller that drives the game (platform/gamepad.h), otherwise the null twin.
+// The device's own haptics (CreateDeviceHaptics), otherwise the null twin.
 std::unique_ptr<Haptics> CreateHaptics(bool headless);
+
+// The desktop's is the rumble of the game controller that drives the game (platform/gamepad.h); the
+// browser's buzzes the phone itself (platform/web/haptics_device.cpp).
+std::unique_ptr<Haptics> CreateDeviceHaptics();
 
 // The device the game's components talk to; never null (a NullHaptics until one is set).
 Haptics& CurrentHaptics();

@@ -77,8 +77,15 @@ async function openPage() {
   page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
   page.on('console', (m) => { if (m.type() === 'error') console.log(`console: ${m.text()}`); });
   await page.emulate(phone);
+  // A desktop Chromium has no vibration motor: the page's navigator.vibrate records each pulse instead.
+  await page.evaluateOnNewDocument(() => {
+    window.vibrations = [];
+    Object.defineProperty(Navigator.prototype, 'vibrate', {
+      configurable: true, value: (pattern) => { window.vibrations.push(pattern); return true; } });
+  });
   return page;
 }
+const vibrations = (page) => page.evaluate(() => window.vibrations.slice());
 
 async function waitFirstFrame(page) {
   await page.waitForFunction('window.Module && Module.firstFrameMs > 0', { timeout: 120000, polling: 100 });
@@ -202,6 +209,18 @@ try {
   await touch.tap(526, 720);
   s = await waitState(page, (v) => v.Music === false, 5000);
   check(s.Music === false, 'a tap on the music toggle turns the music off');
+  // Vibration off, then on again: only turning it on buzzes, so the player feels what was chosen.
+  await sleep(300);
+  await touch.tap(526, 600);
+  s = await waitState(page, (v) => v.Vibration === false, 5000);
+  const offPulses = await vibrations(page);
+  await sleep(300);
+  await touch.tap(526, 600);
+  s = await waitState(page, (v) => v.Vibration === true, 5000);
+  const onPulses = await vibrations(page);
+  check(s.Vibration === true && offPulses.length === 0 && onPulses.length === 1,
+        'the vibration toggle buzzes the phone when turned on, not when turned off',
+        `off ${JSON.stringify(offPulses)}, on ${JSON.stringify(onPulses)}`);
   await sleep(300);
   await touch.tap(360, 344);
   s = await waitState(page, (v) => v.GameStateIndex === 'Play', 5000);
@@ -245,6 +264,16 @@ try {
   bombs = await count(page, 'Bomb');
   check(bombsBefore === 0 && bombs === 1, 'a tap lays one bomb', `${bombsBefore} -> ${bombs}`);
   await page.screenshot({ path: path.join(out, 'bomb.png') });
+
+  // -- The blast buzzes the phone (vibration is on).
+  const pulsesBefore = (await vibrations(page)).length;
+  let pulses = await vibrations(page);
+  for (let i = 0; i < 100 && pulses.length === pulsesBefore; ++i) {
+    await sleep(100);
+    pulses = await vibrations(page);
+  }
+  check(pulses.length > pulsesBefore && (await count(page, 'Bomb')) === 0, 'the blast vibrates the phone',
+        `pulses ${JSON.stringify(pulses.slice(pulsesBefore))} ms`);
 
   // -- A reload finds the save: the music stays off.
   await page.reload();
