@@ -17,17 +17,6 @@ endif()
 set(BLASTGRID_TESTS OFF)
 # The page's file system mirrors an installed game: content under /usr/local/share/blastgrid/content.
 set(CMAKE_INSTALL_PREFIX /usr/local)
-list(APPEND CMAKE_FIND_ROOT_PATH "${BLASTGRID_WEB_PREFIX}")
-list(APPEND CMAKE_PREFIX_PATH "${BLASTGRID_WEB_PREFIX}")
-
-# Emscripten's sysroot has an SDL2 config of its own that asks for the port it would download: ours
-# is looked up by path alone.
-find_package(SDL2 CONFIG REQUIRED PATHS "${BLASTGRID_WEB_PREFIX}/lib/cmake/SDL2" NO_DEFAULT_PATH)
-if(NOT TARGET SDL2::SDL2)
-  add_library(SDL2::SDL2 ALIAS SDL2::SDL2-static)
-endif()
-find_package(box2d 2.4 CONFIG REQUIRED)
-
 set(_host_include "${CMAKE_BINARY_DIR}/host-include")
 file(MAKE_DIRECTORY "${_host_include}")
 foreach(_package nlohmann glm stb)
@@ -44,6 +33,17 @@ function(blastgrid_web_stand_in name)
     set_target_properties(${name} PROPERTIES ${ARGN})
   endif()
 endfunction()
+# SDL2 and Box2D as scripts/web.sh compiled them (no CMake package of their own: emscripten's sysroot
+# has an SDL2 config that asks for the port it would download, so nothing is looked up).
+foreach(_library SDL2 box2d)
+  if(NOT EXISTS "${BLASTGRID_WEB_PREFIX}/lib/lib${_library}.a")
+    message(FATAL_ERROR "web: ${BLASTGRID_WEB_PREFIX}/lib/lib${_library}.a is missing (scripts/web.sh deps)")
+  endif()
+endforeach()
+blastgrid_web_stand_in(SDL2::SDL2 INTERFACE_INCLUDE_DIRECTORIES "${BLASTGRID_WEB_PREFIX}/include/SDL2"
+  INTERFACE_LINK_LIBRARIES "${BLASTGRID_WEB_PREFIX}/lib/libSDL2.a")
+blastgrid_web_stand_in(box2d::box2d INTERFACE_INCLUDE_DIRECTORIES "${BLASTGRID_WEB_PREFIX}/include"
+  INTERFACE_LINK_LIBRARIES "${BLASTGRID_WEB_PREFIX}/lib/libbox2d.a")
 blastgrid_web_stand_in(nlohmann_json::nlohmann_json INTERFACE_INCLUDE_DIRECTORIES "${_host_include}")
 blastgrid_web_stand_in(glm::glm INTERFACE_INCLUDE_DIRECTORIES "${_host_include}")
 blastgrid_web_stand_in(PkgConfig::STB INTERFACE_INCLUDE_DIRECTORIES "${_host_include}")

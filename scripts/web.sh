@@ -75,34 +75,75 @@ debian_source() {
     echo "$folder"
 }
 
-# Builds one CMake project with emscripten into $cache/prefix, unless its stamp says it is there.
-build_library() {
-    local name=$1 source=$2
+# Compiles a library's sources with emscripten into $cache/prefix/lib/lib<name>.a through a small ninja
+# file, unless its stamp says it is there. No configure step: the few settings a web build needs are
+# given here, so a fresh machine spends seconds, not minutes, on it.
+#   compile_library NAME COMPILER FLAG... -- SOURCE...
+compile_library() {
+    local name=$1 compiler=$2
     shift 2
-    local stamp=$cache/prefix/.$name
+    local stamp=$cache/prefix/.$name-compiled
     [ -f "$stamp" ] && return 0
-    log "building $name for the web (configure takes minutes, once)"
-    local work=$cache/build/$name
+    local flags=()
+    while [ "$1" != "--" ]; do flags+=("$1"); shift; done
+    shift
+    log "compiling $name for the web ($# files)"
+    local work=$cache/build/$name-compiled
     rm -rf "$work"
-    emcmake cmake -S "$source" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$cache/prefix" "$@" >"$cache/build/$name.log" 2>&1 ||
-        { tail -n 40 "$cache/build/$name.log" >&2; return 1; }
-    cmake --build "$work" -j"$jobs" >>"$cache/build/$name.log" 2>&1 &&
-        cmake --install "$work" >>"$cache/build/$name.log" 2>&1 ||
-        { tail -n 40 "$cache/build/$name.log" >&2; return 1; }
+    mkdir -p "$work/obj" "$cache/prefix/lib"
+    {
+        echo "rule cc"
+        echo "  command = $compiler ${flags[*]} -c \$in -o \$out"
+        echo "rule ar"
+        echo "  command = rm -f \$out && emar rcs \$out \$in"
+        local source objects=()
+        for source in "$@"; do
+            # Several SDL backends share file names (SDL_sysjoystick.c ...): the object keeps the path.
+            local object=obj/$(echo "${source#"$cache"/src/}" | tr / _).o
+            objects+=("$object")
+            echo "build $object: cc $source"
+        done
+        echo "build $cache/prefix/lib/lib$name.a: ar ${objects[*]}"
+    } >"$work/build.ninja"
+    ninja -C "$work" -j"$jobs" >"$work.log" 2>&1 || { tail -n 40 "$work.log" >&2; return 1; }
     touch "$stamp"
+}
+
+# SDL's own build runs some 300 configure checks, each a full emcc compile and link (about five serial
+# minutes). Its browser configuration is fixed anyway (include/SDL_config_emscripten.h, which SDL_config.h
+# picks for emscripten), so the sources that configuration enables are compiled directly. Every SDL
+# source guards itself by that configuration; the folders below are the ones it needs.
+build_sdl() {
+    local sdl=$1 folder folders=(
+        src src/atomic src/audio src/audio/disk src/audio/dummy src/audio/emscripten src/cpuinfo
+        src/dynapi src/events src/file src/filesystem/emscripten src/haptic src/haptic/dummy src/hidapi
+        src/joystick src/joystick/emscripten src/joystick/virtual src/libm src/loadso/dlopen src/locale
+        src/locale/emscripten src/misc src/misc/emscripten src/power src/power/emscripten src/render
+        src/render/opengles2 src/render/software src/sensor src/sensor/dummy src/stdlib src/thread
+        src/thread/generic src/timer src/timer/unix src/video src/video/emscripten src/video/yuv2rgb)
+    local sources=()
+    for folder in "${folders[@]}"; do sources+=("$sdl/$folder"/*.c); done
+    compile_library SDL2 emcc -O3 -DNDEBUG -fno-strict-aliasing -fvisibility=hidden \
+        "-I$sdl/include" "-idirafter$sdl/src/video/khronos" -- "${sources[@]}"
+    mkdir -p "$cache/prefix/include/SDL2"
+    cp "$sdl"/include/*.h "$cache/prefix/include/SDL2/"
+}
+
+build_box2d() {
+    local box2d=$1 sources
+    mapfile -t sources < <(find "$box2d/src" -name '*.cpp' | sort)
+    compile_library box2d em++ -O3 -DNDEBUG -std=c++11 -fvisibility=hidden -fvisibility-inlines-hidden \
+        "-I$box2d/include" "-I$box2d/src" -- "${sources[@]}"
+    mkdir -p "$cache/prefix/include"
+    cp -r "$box2d/include/box2d" "$cache/prefix/include/"
 }
 
 deps() {
     scripts/setup.sh --web
     setup_emscripten
     mkdir -p "$cache/build"
-    local sdl box2d
-    sdl=$(debian_source libsdl2)
-    build_library sdl2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
-    box2d=$(debian_source box2d)
-    build_library box2d "$box2d" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF \
-        -DBOX2D_BUILD_DOCS=OFF -DBUILD_SHARED_LIBS=OFF
+    build_sdl "$(debian_source libsdl2)"
+    build_box2d "$(debian_source box2d)"
     if [ ! -f "$cache/node/node_modules/puppeteer-core/package.json" ]; then
         log "fetching puppeteer-core $puppeteer_version"
         mkdir -p "$cache/node"
