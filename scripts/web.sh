@@ -76,14 +76,12 @@ debian_source() {
 }
 
 # Compiles a library's sources with emscripten into $cache/prefix/lib/lib<name>.a through a small ninja
-# file, unless its stamp says it is there. No configure step: the few settings a web build needs are
-# given here, so a fresh machine spends seconds, not minutes, on it.
+# file. No configure step: the few settings a web build needs are given here, so a fresh machine spends
+# seconds, not minutes, on it.
 #   compile_library NAME COMPILER FLAG... -- SOURCE...
 compile_library() {
     local name=$1 compiler=$2
     shift 2
-    local stamp=$cache/prefix/.$name-compiled
-    [ -f "$stamp" ] && return 0
     local flags=()
     while [ "$1" != "--" ]; do flags+=("$1"); shift; done
     shift
@@ -103,10 +101,11 @@ compile_library() {
             objects+=("$object")
             echo "build $object: cc $source"
         done
-        echo "build $cache/prefix/lib/lib$name.a: ar ${objects[*]}"
+        echo "build lib$name.a: ar ${objects[*]}"
     } >"$work/build.ninja"
     ninja -C "$work" -j"$jobs" >"$work.log" 2>&1 || { tail -n 40 "$work.log" >&2; return 1; }
-    touch "$stamp"
+    # A rename, so a build linking the previous archive at this moment still reads a whole one.
+    mv "$work/lib$name.a" "$cache/prefix/lib/lib$name.a"
 }
 
 # SDL's own build runs some 300 configure checks, each a full emcc compile and link (about five serial
@@ -114,6 +113,7 @@ compile_library() {
 # picks for emscripten), so the sources that configuration enables are compiled directly. Every SDL
 # source guards itself by that configuration; the folders below are the ones it needs.
 build_sdl() {
+    [ -f "$cache/prefix/.SDL2-compiled" ] && return 0
     local sdl=$1 folder folders=(
         src src/atomic src/audio src/audio/disk src/audio/dummy src/audio/emscripten src/cpuinfo
         src/dynapi src/events src/file src/filesystem/emscripten src/haptic src/haptic/dummy src/hidapi
@@ -127,23 +127,32 @@ build_sdl() {
         "-I$sdl/include" "-idirafter$sdl/src/video/khronos" -- "${sources[@]}"
     mkdir -p "$cache/prefix/include/SDL2"
     cp "$sdl"/include/*.h "$cache/prefix/include/SDL2/"
+    touch "$cache/prefix/.SDL2-compiled"
 }
 
 build_box2d() {
+    [ -f "$cache/prefix/.box2d-compiled" ] && return 0
     local box2d=$1 sources
     mapfile -t sources < <(find "$box2d/src" -name '*.cpp' | sort)
     compile_library box2d em++ -O3 -DNDEBUG -std=c++11 -fvisibility=hidden -fvisibility-inlines-hidden \
         "-I$box2d/include" "-I$box2d/src" -- "${sources[@]}"
     mkdir -p "$cache/prefix/include"
     cp -r "$box2d/include/box2d" "$cache/prefix/include/"
+    touch "$cache/prefix/.box2d-compiled"
 }
 
 deps() {
     scripts/setup.sh --web
     setup_emscripten
     mkdir -p "$cache/build"
-    build_sdl "$(debian_source libsdl2)"
-    build_box2d "$(debian_source box2d)"
+    # Builds on the same machine share the cache: one fills it, the others wait for it.
+    exec 9>"$cache/.lock"
+    flock 9
+    local sdl box2d
+    sdl=$(debian_source libsdl2)
+    build_sdl "$sdl"
+    box2d=$(debian_source box2d)
+    build_box2d "$box2d"
     if [ ! -f "$cache/node/node_modules/puppeteer-core/package.json" ]; then
         log "fetching puppeteer-core $puppeteer_version"
         mkdir -p "$cache/node"
@@ -151,6 +160,7 @@ deps() {
         (cd "$cache/node" && npm install --no-audit --no-fund --loglevel=error \
             "puppeteer-core@$puppeteer_version" >&2)
     fi
+    flock -u 9
 }
 
 # build [--test] [CMake options]: the player's page in build-web, or with --test the test build (with its
