@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a bounded time on its committed corpus:
 #   fuzz/run.sh SECONDS [BUILD_DIR] [TARGET...]     (default build/fuzz-clang, all three targets)
-# New inputs that reach new code are merged into the committed corpus (commit them); a crash, a leak or
-# a sanitizer report fails the run and its input is kept in fuzz/findings/. Exits 77 (skipped) without
-# clang.
+# New inputs that reach new code are merged into the committed corpus (commit them); FUZZ_MERGE=0 leaves
+# the corpus as it is, so a test run does not dirty the checkout. A crash, a leak or a sanitizer report
+# fails the run and its input is kept in fuzz/findings/. Exits 77 (skipped) without clang.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -48,9 +48,11 @@ for i in "${!targets[@]}"; do
     if wait "${pids[$i]}"; then
         runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$scratch/$t.log" | grep -o '[0-9]*$' || echo '?')"
         cov="$(grep -o 'cov: [0-9]*' "$scratch/$t.log" | tail -1 || true)"
-        # Only inputs that reach code the corpus does not are kept.
         before=$(ls "$(corpus_of "$t")" | wc -l)
-        "$build/$t" -merge=1 "$(corpus_of "$t")" "$scratch/$t" >"$scratch/$t.merge.log" 2>&1 || true
+        if [ "${FUZZ_MERGE:-1}" = 1 ]; then
+            # Only inputs that reach code the corpus does not are kept.
+            "$build/$t" -merge=1 "$(corpus_of "$t")" "$scratch/$t" >"$scratch/$t.merge.log" 2>&1 || true
+        fi
         after=$(ls "$(corpus_of "$t")" | wc -l)
         echo "fuzz: $t: $runs executions in ${seconds} s, $cov, nothing found; corpus $before -> $after"
     else
