@@ -23,10 +23,15 @@
 //                                                                // array: every entry must be set
 //     f.Add("Blocks", &ScrDungeon::Blocks).MinCount(6);          // arrays: at least n entries
 //     f.Add("StartPart", &ScrExplosion::StartPart).Count(4);     // arrays: exactly n entries
+//     f.Add("Target", &ScrPlayer::Target).With<ScrTarget>();     // a set reference names an object
+//                                                                // carrying that component
+//     f.Add("BuyButton", &ScrShopMenu::BuyButton).WithInChildren<bg::UiText>();  // ... on it or below
+//     f.Add("Layers", &Camera::layers).Known("layer", IsLayer);  // texts a lookup must know
 //
-// On an array of numbers, Range/Min/Above apply to every entry. Rules on the fields of a record apply
-// inside arrays of that record ("ScrPrizeCage.Rewards[2].Object: is not set"). CheckContent keeps only
-// what spans several fields or objects.
+// With and WithInChildren pass an unset reference: chain Required to refuse it. On an array, every rule
+// but MinCount and Count applies to each entry. Rules on the fields of a record apply inside arrays of that
+// record ("ScrPrizeCage.Rewards[2].Object: is not set"). CheckContent keeps only what spans several
+// fields or objects.
 
 #include "platform/scene.h"
 
@@ -34,9 +39,11 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -340,6 +347,8 @@ struct FieldRules {
     double min = 0, max = 0;
     bool required = false;
     size_t minCount = 0;
+    // Known: what the texts name ("layer"); empty when the field has no such rule.
+    std::string known;
 };
 
 class FieldInfo {
@@ -384,18 +393,32 @@ struct IsVector<std::vector<V>> : std::true_type {
     using Element = V;
 };
 
-// The number type a range on V compares: V itself, or the entry of an array.
+// What a rule on V looks at: V itself, or each entry of an array.
 template <class V>
-struct RangeNumber {
+struct RuleEntry {
     using Type = V;
 };
 template <class V>
-struct RangeNumber<std::vector<V>> {
+struct RuleEntry<std::vector<V>> {
     using Type = V;
 };
 
 template <class V>
 concept Settable = requires(const V& v) { static_cast<bool>(v); } && !std::is_arithmetic_v<V>;
+
+// The object a reference names, or nullptr when it is unset.
+inline const Object* ReferencedObject(const ObjectRef& r) { return r.Get(); }
+inline const Object* ReferencedObject(const TemplateRef& r) { return r.Get(); }
+inline const Object* ReferencedObject(const TransformRef& r) { return r ? r.ObjectHandle().Get() : nullptr; }
+template <class T>
+const Object* ReferencedObject(const Ref<T>& r) {
+    return r ? r.ObjectHandle().Get() : nullptr;
+}
+
+template <class V>
+concept ObjectReference = requires(const V& v) {
+    { ReferencedObject(v) } -> std::same_as<const Object*>;
+};
 
 template <class V>
 std::string FieldValueText(const V& v) {
@@ -416,40 +439,25 @@ public:
         if constexpr (IsVector<V>::value) entryTypeName = FieldTraits<typename IsVector<V>::Element>::kName;
     }
 
-    using Number = typename RangeNumber<V>::Type;
+    using Entry = typename RuleEntry<V>::Type;
 
-    MemberField& Range(Number lo, Number hi) {
+    MemberField& Range(Entry lo, Entry hi) {
         Bounds(lo, false, true, hi);
         return AddBound([lo, hi](auto x) { return x >= lo && x <= hi; },
                       "out of range (" + FieldValueText(lo) + " to " + FieldValueText(hi) + ")");
     }
-    MemberField& Min(Number lo) {
+    MemberField& Min(Entry lo) {
         Bounds(lo, false, false, lo);
         return AddBound([lo](auto x) { return x >= lo; }, "below " + FieldValueText(lo));
     }
-    MemberField& Above(Number lo) {
+    MemberField& Above(Entry lo) {
         Bounds(lo, true, false, lo);
         return AddBound([lo](auto x) { return x > lo; }, "not above " + FieldValueText(lo));
     }
     MemberField& Required() {
+        static_assert(Settable<Entry>, "Required needs references");
         rules.required = true;
-        if constexpr (IsVector<V>::value) {
-            static_assert(Settable<typename IsVector<V>::Element>, "Required needs references");
-            rules_.push_back([](const V& v, std::string* where) -> std::string {
-                for (size_t i = 0; i < v.size(); ++i) {
-                    if (static_cast<bool>(v[i])) continue;
-                    *where = "[" + std::to_string(i) + "]";
-                    return "is not set";
-                }
-                return {};
-            });
-        } else {
-            static_assert(Settable<V>, "Required needs a reference");
-            rules_.push_back([](const V& v, std::string*) -> std::string {
-                return static_cast<bool>(v) ? "" : "is not set";
-            });
-        }
-        return *this;
+        return AddEntryRule([](const Entry& e) -> std::string { return e ? "" : "is not set"; });
     }
     MemberField& MinCount(size_t n) {
         static_assert(IsVector<V>::value, "MinCount needs an array");
@@ -468,6 +476,26 @@ public:
             return "needs " + std::to_string(n) + " entries, has " + std::to_string(v.size());
         });
         return *this;
+    }
+
+    template <class T>
+    MemberField& With() {
+        return AddObjectRule([](const Object& o) { return o.Get<T>() != nullptr; },
+                             std::string("has no ") + T::kTypeName);
+    }
+    template <class T>
+    MemberField& WithInChildren() {
+        return AddObjectRule([](const Object& o) { return o.GetInChildren<T>(true) != nullptr; },
+                             std::string("has no ") + T::kTypeName + " on itself or below");
+    }
+    // `kind` names what the texts name, for the message: "unknown layer \"Lava\"".
+    MemberField& Known(std::string kind, bool (*known)(std::string_view)) {
+        static_assert(std::is_same_v<Entry, std::string>, "Known needs texts");
+        rules.known = kind;
+        return AddEntryRule([kind = std::move(kind), known](const Entry& name) -> std::string {
+            if (known(name)) return {};
+            return "unknown " + kind + " \"" + name + "\"";
+        });
     }
 
     std::string Check(const void* owner, std::string* where) const override {
@@ -492,8 +520,37 @@ public:
     }
 
 private:
-    void Bounds(Number lo, bool exclusive, bool hasHi, Number hi) {
-        if constexpr (std::is_arithmetic_v<Number>) {
+    // `fault` is called with the value (or each entry of an array) and returns "" when it is sound.
+    template <class Fault>
+    MemberField& AddEntryRule(Fault fault) {
+        if constexpr (IsVector<V>::value) {
+            rules_.push_back([fault](const V& v, std::string* where) -> std::string {
+                for (size_t i = 0; i < v.size(); ++i) {
+                    std::string broken = fault(v[i]);
+                    if (broken.empty()) continue;
+                    *where = "[" + std::to_string(i) + "]";
+                    return broken;
+                }
+                return {};
+            });
+        } else {
+            rules_.push_back([fault](const V& v, std::string*) -> std::string { return fault(v); });
+        }
+        return *this;
+    }
+    // Checked once every reference is resolved, on the named object; unset references pass.
+    template <class Carries>
+    MemberField& AddObjectRule(Carries carries, std::string what) {
+        static_assert(ObjectReference<Entry>, "With needs references");
+        return AddEntryRule([carries, what = std::move(what)](const Entry& ref) -> std::string {
+            const Object* o = ReferencedObject(ref);
+            if (!o || carries(*o)) return {};
+            return "object \"" + o->Path() + "\" " + what;
+        });
+    }
+
+    void Bounds(Entry lo, bool exclusive, bool hasHi, Entry hi) {
+        if constexpr (std::is_arithmetic_v<Entry>) {
             rules.hasMin = true;
             rules.min = static_cast<double>(lo);
             rules.minExclusive = exclusive;
@@ -504,23 +561,10 @@ private:
     // `ok` is called with the value (or each entry of an array of numbers); a NaN fails every bound.
     template <class Ok>
     MemberField& AddBound(Ok ok, std::string what) {
-        if constexpr (IsVector<V>::value) {
-            static_assert(std::is_arithmetic_v<typename IsVector<V>::Element>, "ranges need numbers");
-            rules_.push_back([ok, what](const V& v, std::string* where) -> std::string {
-                for (size_t i = 0; i < v.size(); ++i) {
-                    if (ok(v[i])) continue;
-                    *where = "[" + std::to_string(i) + "]";
-                    return FieldValueText(v[i]) + " is " + what;
-                }
-                return {};
-            });
-        } else {
-            static_assert(std::is_arithmetic_v<V>, "ranges need numbers");
-            rules_.push_back([ok, what](const V& v, std::string*) -> std::string {
-                return ok(v) ? "" : FieldValueText(v) + " is " + what;
-            });
-        }
-        return *this;
+        static_assert(std::is_arithmetic_v<Entry>, "ranges need numbers");
+        return AddEntryRule([ok, what = std::move(what)](const Entry& x) -> std::string {
+            return ok(x) ? "" : FieldValueText(x) + " is " + what;
+        });
     }
 
     V Owner::*member_;

@@ -70,14 +70,9 @@ uint32_t Camera::CullingMask() const {
     return mask;
 }
 
-std::string Camera::CheckContent() const {
-    for (const auto* list : {&layers, &hiddenLayers}) {
-        for (const std::string& name : *list)
-            if (LayerTable::Find(name) < 0)
-                return std::string(list == &layers ? "Layers" : "HiddenLayers") + ": unknown layer \"" + name + "\"";
-    }
-    return {};
-}
+namespace {
+bool IsLayer(std::string_view name) { return LayerTable::Find(name) >= 0; }
+}  // namespace
 
 void Camera::Describe(FieldList<Camera>& f) {
     // The engine's own tag; declared with the camera type so that content can mark its main camera.
@@ -86,8 +81,8 @@ void Camera::Describe(FieldList<Camera>& f) {
     f.Add("NearClip", &Camera::nearClip).Above(0.0f);
     f.Add("FarClip", &Camera::farClip).Above(0.0f);
     f.Add("Background", &Camera::background);
-    f.Add("Layers", &Camera::layers);
-    f.Add("HiddenLayers", &Camera::hiddenLayers);
+    f.Add("Layers", &Camera::layers).Known("layer", IsLayer);
+    f.Add("HiddenLayers", &Camera::hiddenLayers).Known("layer", IsLayer);
 }
 
 Light* Light::Main() {

@@ -62,7 +62,6 @@ public:
 
     // Bit n set when objects on layer n are drawn.
     uint32_t CullingMask() const;
-    std::string CheckContent() const override;
 
     static void Describe(FieldList<Camera>& f);
 

@@ -203,8 +203,9 @@ public:
     virtual void OnLateFrame() {}
     virtual void OnDestroy() {}
     virtual void OnOverlay() {}
-    // Checked once after content loads: a non-empty text is a content fault (an array shorter than the
-    // component indexes, a required reference missing), reported with the object and component.
+    // Checked once after content loads, after the rules declared on the fields: a non-empty text is a
+    // content fault reported with the object and component. Only for what spans several fields, components
+    // or objects (a state the Animator beside it must have, a child the component drives).
     virtual std::string CheckContent() const { return {}; }
 
     Object& GetObject() const { return *object_; }

@@ -189,6 +189,10 @@ struct Gauge : bg::Component {
     std::vector<bg::ObjectRef> Arms{4};
     std::vector<int> Marks;
     std::vector<Prize> Prizes;
+    bg::ObjectRef Face;
+    bg::ObjectRef Housing;
+    std::vector<std::string> Layers;
+    static bool IsLayer(std::string_view name) { return bg::LayerTable::Find(name) >= 0; }
     static void Describe(bg::FieldList<Gauge>& f) {
         f.Add("Size", &Gauge::Size).Range(3, 15);
         f.Add("Speed", &Gauge::Speed).Above(0.0f);
@@ -197,6 +201,9 @@ struct Gauge : bg::Component {
         f.Add("Arms", &Gauge::Arms).Count(4);
         f.Add("Marks", &Gauge::Marks).Range(0, 9);
         f.Add("Prizes", &Gauge::Prizes).MinCount(1);
+        f.Add("Face", &Gauge::Face).With<Gauge>();
+        f.Add("Housing", &Gauge::Housing).WithInChildren<Gauge>();
+        f.Add("Layers", &Gauge::Layers).Known("layer", IsLayer);
     }
 };
 
@@ -223,6 +230,11 @@ TEST_F(ContentTest, DeclaredRulesStopTheLoadNamingTheField) {
          "scene.json: World/Hero: Gauge.Prizes[1].Object: is not set"},
         {Json{{"Prizes", {{{"Object", "World/Spot"}, {"Weight", -1}}}}},
          "scene.json: World/Hero: Gauge.Prizes[0].Weight: -1.0 is not above 0.0"},
+        {Json{{"Face", "World/Hero"}, {"Housing", "World"}, {"Layers", {"Solid"}}}, nullptr},
+        {Json{{"Face", "World/Spot"}}, "scene.json: World/Hero: Gauge.Face: object \"World/Spot\" has no Gauge"},
+        {Json{{"Housing", "World/Spot"}},
+         "scene.json: World/Hero: Gauge.Housing: object \"World/Spot\" has no Gauge on itself or below"},
+        {Json{{"Layers", {"Solid", "Lava"}}}, "scene.json: World/Hero: Gauge.Layers[1]: unknown layer \"Lava\""},
     };
     for (const Case& c : cases) {
         Json gauge = good;

@@ -5,10 +5,10 @@
 //     mutation_sweep --exe build/blastgrid --content content [--jobs N] [--verbose]
 //
 // The field faults come from the field declarations, not from a list: every declared range gets a value
-// just outside it, every required reference is removed, every array with a least length loses an entry,
-// and every reference or enumeration is pointed at a name that does not exist, once per component type
-// and field. Besides those, every JSON file is truncated, and every template removed (which may leave
-// valid content, when nothing needs it, but must never crash).
+// just outside it, every required reference is removed (in an array: emptied), every array with a least
+// length loses an entry, and every reference, enumeration or looked-up text is pointed at a name that does
+// not exist, once per component type and field. Besides those, every JSON file is truncated, and every
+// template removed (which may leave valid content, when nothing needs it, but must never crash).
 
 #include "app/register.h"
 #include "platform/fields.h"
@@ -144,7 +144,13 @@ private:
             if (numeric && r.hasMin)
                 add("range", [&](Json& c) { setNumber(c, JustBelow(r.min, r.minExclusive, integral)); });
             if (numeric && r.hasMax) add("range-high", [&](Json& c) { setNumber(c, JustAbove(r.max, integral)); });
-            if (r.required && present) add("required", [&](Json& c) { c.erase(field->name); });
+            // On an array, Required asks for every entry: one is emptied (an empty array keeps the rule).
+            if (r.required && present) {
+                if (!component[field->name].is_array())
+                    add("required", [&](Json& c) { c.erase(field->name); });
+                else if (!component[field->name].empty())
+                    add("required", [&](Json& c) { c[field->name][0] = nullptr; });
+            }
             if (r.minCount > 0 && present && component[field->name].is_array() &&
                 component[field->name].size() >= r.minCount)
                 add("count", [&](Json& c) {
@@ -152,7 +158,7 @@ private:
                     a.erase(a.begin() + static_cast<long>(r.minCount) - 1, a.end());
                     c[field->name] = a;
                 });
-            if (IsNamed(valueType) && present)
+            if ((IsNamed(valueType) || !r.known.empty()) && present)
                 add("name", [&](Json& c) {
                     if (c[field->name].is_array() && !c[field->name].empty())
                         c[field->name][0] = "NoSuchName";
