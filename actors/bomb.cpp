@@ -7,7 +7,7 @@
 #include <cmath>
 
 void ScrBomb::Describe(bg::FieldList<ScrBomb>& f) {
-    f.Add("Explosion", &ScrBomb::Explosion);
+    f.Add("Explosion", &ScrBomb::Explosion).Required();
     f.Add("ScaleAmount", &ScrBomb::ScaleAmount);
     f.Add("ScaleFrequency", &ScrBomb::ScaleFrequency);
     f.Add("DetonationTimer", &ScrBomb::DetonationTimer).Min(0.0f);

@@ -17,7 +17,6 @@ public:
     State StateIndex = State::SetTimer;
 
     void OnFrame() override;
-    std::string CheckContent() const override { return Explosion ? "" : "Explosion is not set"; }
 
     static void Describe(bg::FieldList<ScrBomb>& f);
 

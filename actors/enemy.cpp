@@ -41,7 +41,7 @@ void ScrEnemy::Describe(bg::FieldList<ScrEnemy>& f) {
     f.Add("IdleTimer", &ScrEnemy::IdleTimer);
     f.Add("WanderTimer", &ScrEnemy::WanderTimer);
     f.Add("Timer", &ScrEnemy::Timer);
-    f.Add("Parts", &ScrEnemy::Parts);
+    f.Add("Parts", &ScrEnemy::Parts).Required();
     f.Add("PrizeCage", &ScrEnemy::PrizeCage);
     f.Add("Health", &ScrEnemy::Health).Min(1);
     f.Add("Boss", &ScrEnemy::Boss);
@@ -53,8 +53,6 @@ void ScrEnemy::Describe(bg::FieldList<ScrEnemy>& f) {
 }
 
 std::string ScrEnemy::CheckContent() const {
-    for (const auto& part : Parts)
-        if (!part) return "Parts has an empty entry";
     const auto* animator = Get<bg::Animator>();
     if (!animator) return "an enemy needs an Animator on the same object";
     if (!Get<bg::CharacterMover>()) return "an enemy needs a CharacterMover on the same object";

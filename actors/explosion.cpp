@@ -16,11 +16,11 @@
 #include <limits>
 
 void ScrExplosion::Describe(bg::FieldList<ScrExplosion>& f) {
-    f.Add("OriginPart", &ScrExplosion::OriginPart);
-    f.Add("StartPart", &ScrExplosion::StartPart);
-    f.Add("MiddlePart", &ScrExplosion::MiddlePart);
-    f.Add("FinishPart", &ScrExplosion::FinishPart);
-    f.Add("EndPart", &ScrExplosion::EndPart);
+    f.Add("OriginPart", &ScrExplosion::OriginPart).Required();
+    f.Add("StartPart", &ScrExplosion::StartPart).Count(4).Required();
+    f.Add("MiddlePart", &ScrExplosion::MiddlePart).Count(4).Required();
+    f.Add("FinishPart", &ScrExplosion::FinishPart).Count(4).Required();
+    f.Add("EndPart", &ScrExplosion::EndPart).Count(4).Required();
     f.Add("ObjectsHit", &ScrExplosion::ObjectsHit);
     f.Add("BlastTimer", &ScrExplosion::BlastTimer).Min(0.0f);
     f.Add("Timer", &ScrExplosion::Timer);
@@ -30,18 +30,6 @@ void ScrExplosion::Describe(bg::FieldList<ScrExplosion>& f) {
     f.Add("MinBlastRange", &ScrExplosion::MinBlastRange).Range(0.0f, 64.0f);
     f.Add("MaxBlastRange", &ScrExplosion::MaxBlastRange);
     f.Add("StateIndex", &ScrExplosion::StateIndex);
-}
-
-std::string ScrExplosion::CheckContent() const {
-    if (!OriginPart) return "OriginPart is not set";
-    const std::pair<const char*, const std::vector<bg::ObjectRef>*> arms[] = {
-        {"StartPart", &StartPart}, {"MiddlePart", &MiddlePart}, {"FinishPart", &FinishPart}, {"EndPart", &EndPart}};
-    for (const auto& [name, list] : arms) {
-        if (list->size() != 4) return std::string(name) + " needs 4 entries, one per arm, has " + std::to_string(list->size());
-        for (const auto& o : *list)
-            if (!o) return std::string(name) + " has an empty entry";
-    }
-    return {};
 }
 
 bg::Vec3 ScrExplosion::ArmPoint(size_t arm, float cells) const {

@@ -30,7 +30,6 @@ public:
     void OnStart() override;
     void OnFrame() override;
     void OnTriggerEntry(bg::Object& other) override;
-    std::string CheckContent() const override;
 
     void ExplosionBlow();
     void ExplosionFade();

@@ -22,12 +22,12 @@ void ScrPlayer::Describe(bg::FieldList<ScrPlayer>& f) {
     f.Add("AnimationController", &ScrPlayer::AnimationController);
     f.Add("MovementController", &ScrPlayer::MovementController);
     f.Add("PassThrough", &ScrPlayer::PassThrough);
-    f.Add("Head", &ScrPlayer::Head);
-    f.Add("Body", &ScrPlayer::Body);
-    f.Add("ArmLeft", &ScrPlayer::ArmLeft);
-    f.Add("ArmRight", &ScrPlayer::ArmRight);
-    f.Add("LegLeft", &ScrPlayer::LegLeft);
-    f.Add("LegRight", &ScrPlayer::LegRight);
+    f.Add("Head", &ScrPlayer::Head).MinCount(36);
+    f.Add("Body", &ScrPlayer::Body).MinCount(36);
+    f.Add("ArmLeft", &ScrPlayer::ArmLeft).MinCount(36);
+    f.Add("ArmRight", &ScrPlayer::ArmRight).MinCount(36);
+    f.Add("LegLeft", &ScrPlayer::LegLeft).MinCount(36);
+    f.Add("LegRight", &ScrPlayer::LegRight).MinCount(36);
     f.Add("CharacterIndex", &ScrPlayer::CharacterIndex);
     f.Add("MoveSpeed", &ScrPlayer::MoveSpeed).Range(0.0f, 20.0f);
     f.Add("Acceleration", &ScrPlayer::Acceleration);
@@ -39,20 +39,14 @@ void ScrPlayer::Describe(bg::FieldList<ScrPlayer>& f) {
     f.Add("TurnSpeed", &ScrPlayer::TurnSpeed);
     f.Add("Direction", &ScrPlayer::Direction);
     f.Add("Rotation", &ScrPlayer::Rotation);
-    f.Add("Bomb", &ScrPlayer::Bomb);
-    f.Add("Target", &ScrPlayer::Target);
+    f.Add("Bomb", &ScrPlayer::Bomb).Required();
+    f.Add("Target", &ScrPlayer::Target).Required().With<ScrTarget>();
     f.Add("StateIndex", &ScrPlayer::StateIndex);
     f.Operation("PlantBomb", &ScrPlayer::PlantBomb);
     f.Operation("FootStepSound", &ScrPlayer::FootStepSound);
 }
 
 std::string ScrPlayer::CheckContent() const {
-    if (!Bomb) return "Bomb is not set";
-    if (!Target || !Target->Get<ScrTarget>()) return "Target must be an object carrying ScrTarget";
-    for (const auto* parts : {&Head, &Body, &ArmLeft, &ArmRight, &LegLeft, &LegRight}) {
-        if (parts->size() < 36) return "every mesh array needs one model per character (36), one has " +
-                                      std::to_string(parts->size());
-    }
     for (auto path : PlayerPart::All) {
         const bg::Object* part = GetObject().FindChild(path);
         if (!part || !part->Get<bg::MeshRenderer>())

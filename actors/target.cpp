@@ -8,7 +8,7 @@
 #include <cmath>
 
 void ScrTarget::Describe(bg::FieldList<ScrTarget>& f) {
-    f.Add("Player", &ScrTarget::Player);
+    f.Add("Player", &ScrTarget::Player).Required();
     f.Add("BlockedSpaceTags", &ScrTarget::BlockedSpaceTags);
     f.Add("BombTag", &ScrTarget::BombTag);
     f.Add("Bomb", &ScrTarget::Bomb);

@@ -25,7 +25,6 @@ public:
     void OnFrame() override;
     void OnPhysicsStep() override;
     void OnTriggerStay(bg::Object& other) override;
-    std::string CheckContent() const override { return Player ? "" : "Player is not set"; }
 
     void SetVisibility();
 

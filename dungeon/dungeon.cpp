@@ -47,15 +47,15 @@ void SetAmbientColor(const bg::Color& color) { bg::GetRenderEnvironment().ambien
 void ScrDungeon::Describe(bg::FieldList<ScrDungeon>& f) {
     f.Add("Player", &ScrDungeon::Player);
     f.Add("ViewManager", &ScrDungeon::ViewManager);
-    f.Add("Enemies", &ScrDungeon::Enemies);
-    f.Add("Boss", &ScrDungeon::Boss);
-    f.Add("Blocks", &ScrDungeon::Blocks);
-    f.Add("Water", &ScrDungeon::Water);
-    f.Add("Ground", &ScrDungeon::Ground);
-    f.Add("Wall", &ScrDungeon::Wall);
-    f.Add("Props", &ScrDungeon::Props);
-    f.Add("FloorTiles", &ScrDungeon::FloorTiles);
-    f.Add("Doors", &ScrDungeon::Doors);
+    f.Add("Enemies", &ScrDungeon::Enemies).MinCount(4);
+    f.Add("Boss", &ScrDungeon::Boss).Required();
+    f.Add("Blocks", &ScrDungeon::Blocks).MinCount(6).Required();
+    f.Add("Water", &ScrDungeon::Water).MinCount(6).Required();
+    f.Add("Ground", &ScrDungeon::Ground).MinCount(6).Required();
+    f.Add("Wall", &ScrDungeon::Wall).MinCount(6).Required();
+    f.Add("Props", &ScrDungeon::Props).MinCount(6).Required();
+    f.Add("FloorTiles", &ScrDungeon::FloorTiles).MinCount(6).Required();
+    f.Add("Doors", &ScrDungeon::Doors).MinCount(6).Required();
     f.Add("Bounds", &ScrDungeon::Bounds);
     f.Add("EnemyCoverage", &ScrDungeon::EnemyCoverage).Range(0, 1);
     f.Add("WaterCoverage", &ScrDungeon::WaterCoverage).Range(0, 1);
@@ -80,16 +80,6 @@ void ScrDungeon::Describe(bg::FieldList<ScrDungeon>& f) {
 }
 
 std::string ScrDungeon::CheckContent() const {
-    const std::pair<const char*, const std::vector<bg::TemplateRef>*> themed[] = {
-        {"Blocks", &Blocks}, {"Water", &Water}, {"Ground", &Ground},         {"Wall", &Wall},
-        {"Props", &Props},   {"FloorTiles", &FloorTiles}, {"Doors", &Doors}};
-    for (const auto& [name, list] : themed) {
-        if (list->size() < 6) return std::string(name) + " needs 6 templates, one per theme, has " + std::to_string(list->size());
-        for (const auto& t : *list)
-            if (!t) return std::string(name) + " has an empty entry";
-    }
-    if (Enemies.size() < 4) return "Enemies needs at least 4 templates, has " + std::to_string(Enemies.size());
-    if (!Boss) return "Boss is not set";
     if (MaxSize < MinSize) return "MaxSize must not be below MinSize";
     return {};
 }

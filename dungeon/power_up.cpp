@@ -11,7 +11,7 @@
 #include <algorithm>
 
 void ScrPowerUp::Describe(bg::FieldList<ScrPowerUp>& f) {
-    f.Add("Models", &ScrPowerUp::Models);
+    f.Add("Models", &ScrPowerUp::Models).MinCount(kKinds).Required();
     f.Add("Model", &ScrPowerUp::Model);
     f.Add("MoveSpeed", &ScrPowerUp::MoveSpeed);
     f.Add("IdleRotationSpeed", &ScrPowerUp::IdleRotationSpeed);
@@ -20,13 +20,6 @@ void ScrPowerUp::Describe(bg::FieldList<ScrPowerUp>& f) {
     f.Add("ScaleSpeed", &ScrPowerUp::ScaleSpeed);
     f.Add("TypeIndex", &ScrPowerUp::TypeIndex);
     f.Add("StateIndex", &ScrPowerUp::StateIndex);
-}
-
-std::string ScrPowerUp::CheckContent() const {
-    if (Models.size() < kKinds) return "Models needs six models, has " + std::to_string(Models.size());
-    for (size_t i = 0; i < kKinds; ++i)
-        if (!Models[i]) return "Models[" + std::to_string(i) + "] is not set";
-    return {};
 }
 
 void ScrPowerUp::OnStart() {

@@ -33,7 +33,6 @@ public:
 
     void OnStart() override;
     void OnFrame() override;
-    std::string CheckContent() const override;
 
     static void Describe(bg::FieldList<ScrPowerUp>& f);
 

@@ -8,15 +8,15 @@
 
 void Reward::Describe(bg::FieldList<Reward>& f) {
     f.Add("Name", &Reward::Name);
-    f.Add("Object", &Reward::Object);
+    f.Add("Object", &Reward::Object).Required().With<bg::Animator>();
     f.Add("AnimationIndex", &Reward::AnimationIndex);
 }
 
 void ScrPrizeCage::Describe(bg::FieldList<ScrPrizeCage>& f) {
-    f.Add("Bars", &ScrPrizeCage::Bars);
-    f.Add("Top", &ScrPrizeCage::Top);
+    f.Add("Bars", &ScrPrizeCage::Bars).Required();
+    f.Add("Top", &ScrPrizeCage::Top).Required();
     f.Add("Player", &ScrPrizeCage::Player);
-    f.Add("Rewards", &ScrPrizeCage::Rewards);
+    f.Add("Rewards", &ScrPrizeCage::Rewards).MinCount(1);
     f.Add("Prize", &ScrPrizeCage::Prize);
     f.Add("RevealSpeed", &ScrPrizeCage::RevealSpeed);
     f.Add("FallSpeed", &ScrPrizeCage::FallSpeed);
@@ -29,19 +29,13 @@ void ScrPrizeCage::Describe(bg::FieldList<ScrPrizeCage>& f) {
 }
 
 std::string ScrPrizeCage::CheckContent() const {
-    if (!Top) return "Top is not set";
-    if (Rewards.empty()) return "Rewards needs at least one prize";
+    // The state must be one of the reward object's own Animator (the declaration refuses an object without).
     for (size_t i = 0; i < Rewards.size(); ++i) {
-        const std::string where = "Rewards[" + std::to_string(i) + "]";
-        if (!Rewards[i].Object) return where + ".Object is not set";
-        const auto* animator = Rewards[i].Object->Get<bg::Animator>();
-        if (!animator) return where + ".Object has no Animator";
-        if (animator->Controller.set && !animator->HasState(Rewards[i].AnimationIndex))
-            return where + ".AnimationIndex: no state \"" + Rewards[i].AnimationIndex + "\" in " +
-                   animator->Controller.name;
+        const auto* animator = Rewards[i].Object ? Rewards[i].Object->Get<bg::Animator>() : nullptr;
+        if (animator && animator->Controller.set && !animator->HasState(Rewards[i].AnimationIndex))
+            return "Rewards[" + std::to_string(i) + "].AnimationIndex: no state \"" + Rewards[i].AnimationIndex +
+                   "\" in " + animator->Controller.name;
     }
-    for (size_t i = 0; i < Bars.size(); ++i)
-        if (!Bars[i]) return "Bars[" + std::to_string(i) + "] is not set";
     return {};
 }
 

@@ -19,9 +19,9 @@ std::string_view TrackName(Variable::GameType type) {
 }  // namespace
 
 void ScrAudioManager::Describe(bg::FieldList<ScrAudioManager>& f) {
-    f.Add("SoundContainer", &ScrAudioManager::SoundContainer);
+    f.Add("SoundContainer", &ScrAudioManager::SoundContainer).Required();
     f.Add("Sounds", &ScrAudioManager::Sounds);
-    f.Add("MusicContainer", &ScrAudioManager::MusicContainer);
+    f.Add("MusicContainer", &ScrAudioManager::MusicContainer).Required();
     f.Add("Tracks", &ScrAudioManager::Tracks);
     f.Add("CrossFadeSpeed", &ScrAudioManager::CrossFadeSpeed).Above(0.0f);
     f.Add("Volume", &ScrAudioManager::Volume);
@@ -29,12 +29,6 @@ void ScrAudioManager::Describe(bg::FieldList<ScrAudioManager>& f) {
     f.Add("TrackVolume", &ScrAudioManager::TrackVolume);
     f.Add("TrackIndex", &ScrAudioManager::TrackIndex);
     f.Add("MusicStateIndex", &ScrAudioManager::MusicStateIndex);
-}
-
-std::string ScrAudioManager::CheckContent() const {
-    if (!SoundContainer) return "SoundContainer is not set";
-    if (!MusicContainer) return "MusicContainer is not set";
-    return {};
 }
 
 void ScrAudioManager::OnStart() {

@@ -47,7 +47,6 @@ public:
     void OnFrame() override;
     void SoundPlay(std::string_view Name, float Volume, float Pitch) override;
     void SoundStop(std::string_view Name) override;
-    std::string CheckContent() const override;
 
     static void Describe(bg::FieldList<ScrAudioManager>& f);
 

@@ -7,37 +7,23 @@
 #include <cmath>
 
 void ScrGameController::Describe(bg::FieldList<ScrGameController>& f) {
-    f.Add("AudioManager", &ScrGameController::AudioManager);
-    f.Add("ScreenTransition", &ScrGameController::ScreenTransition);
-    f.Add("World", &ScrGameController::World);
-    f.Add("Dungeon", &ScrGameController::Dungeon);
-    f.Add("RaceTrack", &ScrGameController::RaceTrack);
-    f.Add("ShopMenu", &ScrGameController::ShopMenu);
-    f.Add("BuffStore", &ScrGameController::BuffStore);
-    f.Add("HomeUpgrade", &ScrGameController::HomeUpgrade);
-    f.Add("GardenUpgrade", &ScrGameController::GardenUpgrade);
+    f.Add("AudioManager", &ScrGameController::AudioManager).Required();
+    f.Add("ScreenTransition", &ScrGameController::ScreenTransition).Required();
+    f.Add("World", &ScrGameController::World).Required().With<ScrWorld>();
+    f.Add("Dungeon", &ScrGameController::Dungeon).Required();
+    f.Add("RaceTrack", &ScrGameController::RaceTrack).Required();
+    f.Add("ShopMenu", &ScrGameController::ShopMenu).Required();
+    f.Add("BuffStore", &ScrGameController::BuffStore).Required();
+    f.Add("HomeUpgrade", &ScrGameController::HomeUpgrade).Required();
+    f.Add("GardenUpgrade", &ScrGameController::GardenUpgrade).Required();
     f.Add("Info", &ScrGameController::Info);
-    f.Add("FailScreen", &ScrGameController::FailScreen);
-    f.Add("WinScreen", &ScrGameController::WinScreen);
+    f.Add("FailScreen", &ScrGameController::FailScreen).Required();
+    f.Add("WinScreen", &ScrGameController::WinScreen).Required();
     f.Add("EnterTimer", &ScrGameController::EnterTimer).Min(0.0f);
     f.Add("FailTimer", &ScrGameController::FailTimer).Min(0.0f);
     f.Add("WinTimer", &ScrGameController::WinTimer).Min(0.0f);
     f.Add("Timer", &ScrGameController::Timer);
     f.Add("StateIndex", &ScrGameController::StateIndex);
-}
-
-std::string ScrGameController::CheckContent() const {
-    const std::pair<const char*, const bg::ObjectRef*> required[] = {
-        {"ScreenTransition", &ScreenTransition}, {"World", &World},         {"Dungeon", &Dungeon},
-        {"RaceTrack", &RaceTrack},               {"ShopMenu", &ShopMenu},   {"BuffStore", &BuffStore},
-        {"HomeUpgrade", &HomeUpgrade},           {"GardenUpgrade", &GardenUpgrade}, {"FailScreen", &FailScreen},
-        {"WinScreen", &WinScreen}};
-    for (const auto& [name, ref] : required) {
-        if (!*ref) return std::string(name) + " is not set";
-    }
-    if (!AudioManager) return "AudioManager is not set";
-    if (!World->Get<ScrWorld>()) return "World carries no ScrWorld";
-    return {};
 }
 
 void ScrGameController::ResetPowerUps() {

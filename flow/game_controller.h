@@ -29,7 +29,6 @@ public:
 
     void OnCreate() override;
     void OnFrame() override;
-    std::string CheckContent() const override;
 
     static void Describe(bg::FieldList<ScrGameController>& f);
 

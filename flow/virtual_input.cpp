@@ -8,9 +8,9 @@
 
 void ScrVirtualInput::Describe(bg::FieldList<ScrVirtualInput>& f) {
     f.Add("ViewManagerTransform", &ScrVirtualInput::ViewManagerTransform);
-    f.Add("Analog", &ScrVirtualInput::Analog);
-    f.Add("BackgroundTransform", &ScrVirtualInput::BackgroundTransform);
-    f.Add("ForegroundTransform", &ScrVirtualInput::ForegroundTransform);
+    f.Add("Analog", &ScrVirtualInput::Analog).Required().With<bg::UiRect>();
+    f.Add("BackgroundTransform", &ScrVirtualInput::BackgroundTransform).Required();
+    f.Add("ForegroundTransform", &ScrVirtualInput::ForegroundTransform).Required();
     f.Add("KnobMaxDistance", &ScrVirtualInput::KnobMaxDistance).Above(0.0f);
     f.Add("DeadzoneMinDistance", &ScrVirtualInput::DeadzoneMinDistance).Min(0.0f);
     f.Add("ButtonTimer", &ScrVirtualInput::ButtonTimer).Min(0.0f);
@@ -90,13 +90,6 @@ bool ScrVirtualInput::KeysFrame(bg::UiRect& analog) {
     }
     AnalogPosition = RestPosition();
     return true;
-}
-
-std::string ScrVirtualInput::CheckContent() const {
-    if (!Analog || !Analog->Get<bg::UiRect>()) return "Analog must be an object with a UiRect";
-    if (!BackgroundTransform || !ForegroundTransform) return "BackgroundTransform and ForegroundTransform must be set";
-    if (AnimationSpeed <= 0) return "AnimationSpeed must be above 0 for the reveal to finish";
-    return {};
 }
 
 bg::Vec3 ScrVirtualInput::Pointer() {

@@ -35,7 +35,6 @@ public:
     void OnStart() override;
     void OnActivate() override;
     void OnFrame() override;
-    std::string CheckContent() const override;
 
     static void Describe(bg::FieldList<ScrVirtualInput>& f);
 

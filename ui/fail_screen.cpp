@@ -10,9 +10,9 @@
 #include <sstream>
 
 void ScrFailScreen::Describe(bg::FieldList<ScrFailScreen>& f) {
-    f.Add("ContinueTimerText", &ScrFailScreen::ContinueTimerText);
-    f.Add("ContinueTimerBackground", &ScrFailScreen::ContinueTimerBackground);
-    f.Add("ContinueTimerFill", &ScrFailScreen::ContinueTimerFill);
+    f.Add("ContinueTimerText", &ScrFailScreen::ContinueTimerText).Required();
+    f.Add("ContinueTimerBackground", &ScrFailScreen::ContinueTimerBackground).Required();
+    f.Add("ContinueTimerFill", &ScrFailScreen::ContinueTimerFill).Required();
     f.Add("ContinueTimer", &ScrFailScreen::ContinueTimer).Above(0.0f);
     f.Add("Timer", &ScrFailScreen::Timer);
     f.Add("RevealSpeed", &ScrFailScreen::RevealSpeed).Above(0.0f);
@@ -21,24 +21,11 @@ void ScrFailScreen::Describe(bg::FieldList<ScrFailScreen>& f) {
     f.Add("ImagesColor", &ScrFailScreen::ImagesColor);
     f.Add("Texts", &ScrFailScreen::Texts);
     f.Add("TextsColor", &ScrFailScreen::TextsColor);
-    f.Add("IconsTransform", &ScrFailScreen::IconsTransform);
+    f.Add("IconsTransform", &ScrFailScreen::IconsTransform).MinCount(2).Required();
     f.Add("IconsRotation", &ScrFailScreen::IconsRotation);
     f.Add("StateIndex", &ScrFailScreen::StateIndex);
     f.Operation("ButtonContinue", &ScrFailScreen::ButtonContinue);
     f.Operation("ButtonHome", &ScrFailScreen::ButtonHome);
-}
-
-std::string ScrFailScreen::CheckContent() const {
-    if (!ContinueTimerText) return "ContinueTimerText is not set";
-    if (!ContinueTimerBackground) return "ContinueTimerBackground is not set";
-    if (!ContinueTimerFill) return "ContinueTimerFill is not set";
-    if (!(ContinueTimer > 0)) return "ContinueTimer must be above 0 seconds";
-    if (RevealSpeed <= 0) return "RevealSpeed must be above 0, or the screen never shows";
-    if (IconsTransform.size() < 2)
-        return "IconsTransform needs two icons, has " + std::to_string(IconsTransform.size());
-    for (size_t i = 0; i < 2; ++i)
-        if (!IconsTransform[i]) return "IconsTransform[" + std::to_string(i) + "] is not set";
-    return {};
 }
 
 void ScrFailScreen::OnCreate() {

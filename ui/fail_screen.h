@@ -33,7 +33,6 @@ public:
     // nothing shows at its edited alpha for a frame.
     void OnCreate() override;
     void OnFrame() override;
-    std::string CheckContent() const override;
 
     void ButtonContinue();
     void ButtonHome();

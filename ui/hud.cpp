@@ -9,29 +9,20 @@
 
 void ScrHUD::Describe(bg::FieldList<ScrHUD>& f) {
     f.Add("VirtualInput", &ScrHUD::VirtualInput);
-    f.Add("SettingsButton", &ScrHUD::SettingsButton);
+    f.Add("SettingsButton", &ScrHUD::SettingsButton).Required();
     f.Add("SettingsPanel", &ScrHUD::SettingsPanel);
-    f.Add("LevelText", &ScrHUD::LevelText);
-    f.Add("CreditText", &ScrHUD::CreditText);
+    f.Add("LevelText", &ScrHUD::LevelText).Required();
+    f.Add("CreditText", &ScrHUD::CreditText).Required();
     f.Add("CreditSpeed", &ScrHUD::CreditSpeed);
     f.Add("Credit", &ScrHUD::Credit);
-    f.Add("ScoreTransform", &ScrHUD::ScoreTransform);
-    f.Add("ScoreText", &ScrHUD::ScoreText);
+    f.Add("ScoreTransform", &ScrHUD::ScoreTransform).Required();
+    f.Add("ScoreText", &ScrHUD::ScoreText).Required();
     f.Add("ScoreScaleMax", &ScrHUD::ScoreScaleMax);
     f.Add("ScoreScaleSpeed", &ScrHUD::ScoreScaleSpeed);
     f.Add("Score", &ScrHUD::Score);
     f.Add("Scale", &ScrHUD::Scale);
     f.Add("Inputs", &ScrHUD::Inputs);
     f.Operation("ButtonSettings", &ScrHUD::ButtonSettings);
-}
-
-std::string ScrHUD::CheckContent() const {
-    if (!SettingsButton) return "SettingsButton is not set";
-    if (!LevelText) return "LevelText is not set";
-    if (!CreditText) return "CreditText is not set";
-    if (!ScoreTransform) return "ScoreTransform is not set";
-    if (!ScoreText) return "ScoreText is not set";
-    return {};
 }
 
 // The HUD comes in as a template, which cannot name the scene's joystick or settings panel: when those

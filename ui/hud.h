@@ -26,7 +26,6 @@ public:
 
     void OnStart() override;
     void OnFrame() override;
-    std::string CheckContent() const override;
 
     // Bound to the settings button.
     void ButtonSettings();

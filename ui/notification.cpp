@@ -8,8 +8,8 @@
 #include <algorithm>
 
 void ScrNotification::Describe(bg::FieldList<ScrNotification>& f) {
-    f.Add("PowerUps", &ScrNotification::PowerUps);
-    f.Add("HarvestTimer", &ScrNotification::HarvestTimer);
+    f.Add("PowerUps", &ScrNotification::PowerUps).MinCount(6).Required().With<bg::UiRect>();
+    f.Add("HarvestTimer", &ScrNotification::HarvestTimer).Required().With<bg::UiRect>();
     f.Add("Notification", &ScrNotification::Notification);
     f.Add("NotificationTransform", &ScrNotification::NotificationTransform);
     f.Add("Info", &ScrNotification::Info);
@@ -20,18 +20,6 @@ void ScrNotification::Describe(bg::FieldList<ScrNotification>& f) {
     f.Add("ShowTimer", &ScrNotification::ShowTimer).Min(0.0f);
     f.Add("Timer", &ScrNotification::Timer);
     f.Add("StateIndex", &ScrNotification::StateIndex);
-}
-
-std::string ScrNotification::CheckContent() const {
-    if (PowerUps.size() < 6)
-        return "PowerUps needs the six power-up banners, has " + std::to_string(PowerUps.size());
-    for (size_t i = 0; i < 6; ++i) {
-        if (!PowerUps[i]) return "PowerUps[" + std::to_string(i) + "] is not set";
-        if (!PowerUps[i]->Get<bg::UiRect>()) return "PowerUps[" + std::to_string(i) + "] has no UiRect";
-    }
-    if (!HarvestTimer || !HarvestTimer->Get<bg::UiRect>())
-        return "HarvestTimer must be a banner with a UiRect";
-    return {};
 }
 
 float ScrNotification::ScreenWidth() {

@@ -38,7 +38,6 @@ public:
 
     void OnStart() override;
     void OnFrame() override;
-    std::string CheckContent() const override;
 
     // The width of the screen in the canvas' reference pixels, the unit of anchored positions.
     static float ScreenWidth();

@@ -8,24 +8,16 @@
 #include <algorithm>
 
 void ScrSettingsPanel::Describe(bg::FieldList<ScrSettingsPanel>& f) {
-    f.Add("SoundImage", &ScrSettingsPanel::SoundImage);
-    f.Add("MusicImage", &ScrSettingsPanel::MusicImage);
-    f.Add("VibrationImage", &ScrSettingsPanel::VibrationImage);
-    f.Add("TargetImage", &ScrSettingsPanel::TargetImage);
-    f.Add("ToggleSprites", &ScrSettingsPanel::ToggleSprites);
+    f.Add("SoundImage", &ScrSettingsPanel::SoundImage).Required();
+    f.Add("MusicImage", &ScrSettingsPanel::MusicImage).Required();
+    f.Add("VibrationImage", &ScrSettingsPanel::VibrationImage).Required();
+    f.Add("TargetImage", &ScrSettingsPanel::TargetImage).Required();
+    f.Add("ToggleSprites", &ScrSettingsPanel::ToggleSprites).MinCount(2);
     f.Operation("ButtonSound", &ScrSettingsPanel::ButtonSound);
     f.Operation("ButtonMusic", &ScrSettingsPanel::ButtonMusic);
     f.Operation("ButtonVibration", &ScrSettingsPanel::ButtonVibration);
     f.Operation("ButtonTarget", &ScrSettingsPanel::ButtonTarget);
     f.Operation("ButtonClose", &ScrSettingsPanel::ButtonClose);
-}
-
-std::string ScrSettingsPanel::CheckContent() const {
-    if (ToggleSprites.size() < 2)
-        return "ToggleSprites needs the off and the on sprite, has " + std::to_string(ToggleSprites.size());
-    if (!SoundImage || !MusicImage || !VibrationImage || !TargetImage)
-        return "SoundImage, MusicImage, VibrationImage and TargetImage must all be set";
-    return {};
 }
 
 void ScrSettingsPanel::Show(const bg::Ref<bg::UiImage>& image, bool on) const {

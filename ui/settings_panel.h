@@ -19,7 +19,6 @@ public:
     std::vector<bg::SpriteRef> ToggleSprites;  // [0] off, [1] on
 
     void OnStart() override;
-    std::string CheckContent() const override;
 
     void ButtonSound();
     void ButtonMusic();

@@ -29,13 +29,13 @@ void ScrShopMenu::Describe(bg::FieldList<ScrShopMenu>& f) {
     f.Add("TabOff", &ScrShopMenu::TabOff);
     f.Add("TabIndex", &ScrShopMenu::TabIndex);
     f.Add("Pages", &ScrShopMenu::Pages).Count(3).Required();
-    f.Add("CharacterList", &ScrShopMenu::CharacterList).Required();
-    f.Add("VehicleList", &ScrShopMenu::VehicleList).Required();
+    f.Add("CharacterList", &ScrShopMenu::CharacterList).Required().With<ScrItemsList>();
+    f.Add("VehicleList", &ScrShopMenu::VehicleList).Required().With<ScrItemsList>();
     f.Add("CharacterIndex", &ScrShopMenu::CharacterIndex);
     f.Add("VehicleIndex", &ScrShopMenu::VehicleIndex);
     f.Add("ChosenInfo", &ScrShopMenu::ChosenInfo).Required();
     f.Add("SelectButton", &ScrShopMenu::SelectButton).Required();
-    f.Add("BuyButton", &ScrShopMenu::BuyButton).Required();
+    f.Add("BuyButton", &ScrShopMenu::BuyButton).Required().WithInChildren<bg::UiText>();
     f.Add("LockedInfo", &ScrShopMenu::LockedInfo).Required();
     f.Add("CharacterBasePrice", &ScrShopMenu::CharacterBasePrice);
     f.Add("CharacterPriceInflation", &ScrShopMenu::CharacterPriceInflation);
@@ -55,13 +55,6 @@ void ScrShopMenu::Describe(bg::FieldList<ScrShopMenu>& f) {
     f.Operation("AreaScroll", &ScrShopMenu::AreaScroll);
     f.Operation("ButtonSelect", &ScrShopMenu::ButtonSelect);
     f.Operation("ButtonBuy", &ScrShopMenu::ButtonBuy);
-}
-
-std::string ScrShopMenu::CheckContent() const {
-    if (!Carousel(CharacterList)) return "CharacterList: carries no ScrItemsList";
-    if (!Carousel(VehicleList)) return "VehicleList: carries no ScrItemsList";
-    if (!BuyButton->GetInChildren<bg::UiText>(true)) return "BuyButton: needs a text label among its children";
-    return {};
 }
 
 void ScrShopMenu::Fade(float scale) const {

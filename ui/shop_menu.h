@@ -47,7 +47,6 @@ public:
     void OnStart() override;
     void OnActivate() override;
     void OnFrame() override;
-    std::string CheckContent() const override;
 
     void ButtonClose();
     void ButtonTabs(int Index);

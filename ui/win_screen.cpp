@@ -6,19 +6,19 @@
 #include <algorithm>
 
 void ScrWinScreen::Describe(bg::FieldList<ScrWinScreen>& f) {
-    f.Add("TitleTransform", &ScrWinScreen::TitleTransform);
-    f.Add("IconsTransform", &ScrWinScreen::IconsTransform);
+    f.Add("TitleTransform", &ScrWinScreen::TitleTransform).Required();
+    f.Add("IconsTransform", &ScrWinScreen::IconsTransform).MinCount(2).Required();
     f.Add("TitleRotation", &ScrWinScreen::TitleRotation);
     f.Add("TitleScale", &ScrWinScreen::TitleScale);
-    f.Add("NextButton", &ScrWinScreen::NextButton);
-    f.Add("HomeButton", &ScrWinScreen::HomeButton);
-    f.Add("ScoreText", &ScrWinScreen::ScoreText);
+    f.Add("NextButton", &ScrWinScreen::NextButton).Required();
+    f.Add("HomeButton", &ScrWinScreen::HomeButton).Required();
+    f.Add("ScoreText", &ScrWinScreen::ScoreText).Required();
     f.Add("Score", &ScrWinScreen::Score);
-    f.Add("CreditText", &ScrWinScreen::CreditText);
+    f.Add("CreditText", &ScrWinScreen::CreditText).Required();
     f.Add("Credit", &ScrWinScreen::Credit);
-    f.Add("Background", &ScrWinScreen::Background);
+    f.Add("Background", &ScrWinScreen::Background).Required();
     f.Add("BackgroundColor", &ScrWinScreen::BackgroundColor);
-    f.Add("Panel", &ScrWinScreen::Panel);
+    f.Add("Panel", &ScrWinScreen::Panel).Required();
     f.Add("StateTimer", &ScrWinScreen::StateTimer);
     f.Add("StateSpeed", &ScrWinScreen::StateSpeed).Above(0.0f);
     f.Add("Timer", &ScrWinScreen::Timer);
@@ -26,22 +26,6 @@ void ScrWinScreen::Describe(bg::FieldList<ScrWinScreen>& f) {
     f.Add("StateIndex", &ScrWinScreen::StateIndex);
     f.Operation("ButtonNext", &ScrWinScreen::ButtonNext);
     f.Operation("ButtonHome", &ScrWinScreen::ButtonHome);
-}
-
-std::string ScrWinScreen::CheckContent() const {
-    if (!TitleTransform) return "TitleTransform is not set";
-    if (IconsTransform.size() < 2)
-        return "IconsTransform needs two icons, has " + std::to_string(IconsTransform.size());
-    for (size_t i = 0; i < 2; ++i)
-        if (!IconsTransform[i]) return "IconsTransform[" + std::to_string(i) + "] is not set";
-    if (!NextButton) return "NextButton is not set";
-    if (!HomeButton) return "HomeButton is not set";
-    if (!ScoreText) return "ScoreText is not set";
-    if (!CreditText) return "CreditText is not set";
-    if (!Background) return "Background is not set";
-    if (!Panel) return "Panel is not set";
-    if (StateSpeed <= 0) return "StateSpeed must be above 0, or the screen never counts";
-    return {};
 }
 
 void ScrWinScreen::OnCreate() {

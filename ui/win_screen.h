@@ -37,7 +37,6 @@ public:
     // the edited panel never flashes up for a frame.
     void OnCreate() override;
     void OnFrame() override;
-    std::string CheckContent() const override;
 
     void ButtonNext();
     void ButtonHome();
