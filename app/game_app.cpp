@@ -154,6 +154,7 @@ int Run(const Options& options) {
     }
     Game::SetDataFolder(dataFolder);
     bg::Sprites().SetCacheFolder(dataFolder);
+    bg::Sprites().SetBakedFolders({bg::ExecutableFolder(), contentDir});
     std::unique_ptr<bg::AudioDevice> audio = bg::CreateAudioDevice(options.headless);
     bg::SetCurrentAudioDevice(audio.get());
     std::unique_ptr<bg::Haptics> haptics = bg::CreateHaptics(options.headless);

@@ -1,5 +1,6 @@
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <cstdlib>
 #include <map>
@@ -71,9 +72,11 @@ public:
         p->Clip = clip;
         p->HeldByPause = false;
         if (!p->Source) return;
-        // AL refuses a new buffer on a playing source.
+        // AL refuses a new buffer on a playing source. The clip's buffer is attached at its first Play,
+        // so clips that are only set (the tracks of other screens) never take a second copy in AL.
         alSourceStop(p->Source);
-        alSourcei(p->Source, AL_BUFFER, ALint(BufferFor(clip)));
+        alSourcei(p->Source, AL_BUFFER, 0);
+        p->Attached = nullptr;
     }
 
     void SetLoop(PlayerId id, bool loop) override {
@@ -109,9 +112,15 @@ public:
         if (!p || !p->Source) return;
         Bind();
         p->HeldByPause = false;
-        if (!p->Clip || p->Clip->Frames() == 0 || !BufferFor(p->Clip)) {
+        const ALuint buffer = BufferFor(p->Clip);
+        if (!buffer) {
             alSourceStop(p->Source);
             return;
+        }
+        if (p->Attached != p->Clip) {
+            alSourceStop(p->Source);
+            alSourcei(p->Source, AL_BUFFER, ALint(buffer));
+            p->Attached = p->Clip;
         }
         // alSourcePlay resumes a paused source; rewinding makes it start over in every state.
         alSourceRewind(p->Source);
@@ -188,6 +197,7 @@ private:
     struct Player {
         ALuint Source = 0;
         const AudioClip* Clip = nullptr;
+        const AudioClip* Attached = nullptr;  // the clip whose buffer the AL source holds
         bool Loop = false;
         float Volume = 1.0f;
         float Pitch = 1.0f;
@@ -251,7 +261,9 @@ std::unique_ptr<AudioDevice> CreateOpenAlAudioDevice(std::string* error) {
         if (error) *error = "cannot open the default OpenAL device";
         return nullptr;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // The game uses no effect sends; each of AL's 256 voices would keep state for the default two.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (!context) {
         if (error) *error = "cannot create an OpenAL context";
         alcCloseDevice(device);

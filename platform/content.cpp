@@ -293,15 +293,21 @@ bool Content::Load(const std::filesystem::path& dir, std::string* error) {
     return ok;
 }
 
+std::filesystem::path ExecutableFolder() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    self[n] = '\0';
+    return std::filesystem::path(self).parent_path();
+}
+
 std::filesystem::path DefaultContentDir() {
     namespace fs = std::filesystem;
     // Relative to the running executable first, so an installed tree works under any prefix or unpacked
     // anywhere (<prefix>/bin/blastgrid finds <prefix>/share/blastgrid/content).
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        self[n] = '\0';
-        const fs::path installed = (fs::path(self).parent_path() / BLASTGRID_CONTENT_FROM_EXE).lexically_normal();
+    const fs::path exeFolder = ExecutableFolder();
+    if (!exeFolder.empty()) {
+        const fs::path installed = (exeFolder / BLASTGRID_CONTENT_FROM_EXE).lexically_normal();
         if (fs::exists(installed / "scene.json")) {
             BG_LOG_DEBUG("content", "using the content beside the executable, %s", installed.c_str());
             return installed;

@@ -71,5 +71,7 @@ private:
 
 // Resolves `--content`: the given folder, else the installed content, else the source tree's.
 std::filesystem::path DefaultContentDir();
+// The running executable's folder; empty where the system does not tell.
+std::filesystem::path ExecutableFolder();
 
 }  // namespace bg

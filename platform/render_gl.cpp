@@ -1262,8 +1262,8 @@ void GlRenderer::ResolvePass() {
 
 // Uploads the sprite and font atlases when their content changed since the last upload.
 void GlRenderer::SyncUiTextures() {
-    const Image& atlas = Sprites().Atlas();
     if (spriteRevision_ != Sprites().Revision()) {
+        const Image& atlas = Sprites().Atlas();
         spriteRevision_ = Sprites().Revision();
         glBindTexture(GL_TEXTURE_2D, spriteTex_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -1276,6 +1276,7 @@ void GlRenderer::SyncUiTextures() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        Sprites().ReleaseAtlasPixels();
     }
     Fonts& fonts = GetFonts();
     if (fonts.Available() && fontRevision_ != fonts.Revision()) {

@@ -366,19 +366,33 @@ void SpriteLibrary::Clear() {
 }
 
 const Image& SpriteLibrary::Atlas() {
-    if (atlasRevision_ == revision_) return atlas_;
+    if (atlasRevision_ == revision_ && !pixelsReleased_) return atlas_;
+    const bool again = atlasRevision_ == revision_;
     atlasRevision_ = revision_;
-    if (!cacheFolder_.empty() && ReadCachedAtlas()) return atlas_;
+    pixelsReleased_ = false;
+    for (const auto& folder : bakedFolders_)
+        if (!folder.empty() && ReadCachedAtlas(folder)) return atlas_;
+    if (!cacheFolder_.empty() && ReadCachedAtlas(cacheFolder_)) return atlas_;
     BuildAtlas();
-    if (!cacheFolder_.empty()) WriteCachedAtlas();
+    if (!cacheFolder_.empty() && !again) WriteCachedAtlas();
     return atlas_;
+}
+
+glm::ivec2 SpriteLibrary::AtlasSize() {
+    if (atlasRevision_ != revision_) Atlas();
+    return {atlas_.width, atlas_.height};
+}
+
+void SpriteLibrary::ReleaseAtlasPixels() {
+    if (atlasRevision_ != revision_) return;
+    std::vector<uint8_t>().swap(atlas_.rgba);
+    pixelsReleased_ = true;
 }
 
 namespace {
 // The cache file: magic and version, the content hash, the atlas size, the sprites' names and places in
 // the library's (sorted) order, then the pixels. Native byte order: it never leaves the machine.
 constexpr char kAtlasMagic[8] = {'B', 'G', 'A', 'T', 'L', 'A', 'S', '1'};
-const char* kAtlasFile = "sprite-atlas.cache";
 
 template <typename T>
 bool ReadValue(std::istream& in, T* v) {
@@ -390,8 +404,8 @@ void WriteValue(std::ostream& out, const T& v) {
 }
 }  // namespace
 
-bool SpriteLibrary::ReadCachedAtlas() {
-    std::ifstream in(cacheFolder_ / kAtlasFile, std::ios::binary);
+bool SpriteLibrary::ReadCachedAtlas(const std::filesystem::path& folder) {
+    std::ifstream in(folder / kAtlasFile, std::ios::binary);
     char magic[8];
     uint64_t hash = 0;
     int32_t width = 0, height = 0;
@@ -473,9 +487,9 @@ void SpriteLibrary::BuildAtlas() {
         x += img.width + pad;
         shelf = std::max(shelf, img.height);
     }
-    int height = 64;
-    while (height < y + shelf + pad)
-        height *= 2;
+    // Rows to the last shelf only (a power of two would leave a third of the texture empty); an even
+    // count keeps the one mip level an exact 2 x 2 average.
+    const int height = std::max(64, (y + shelf + pad + 3) / 4 * 4);
     atlas_.width = width;
     atlas_.height = height;
     atlas_.rgba.assign(static_cast<size_t>(width * height * 4), 0);

@@ -55,24 +55,36 @@ public:
     const std::map<std::string, std::unique_ptr<Sprite>, std::less<>>& All() const { return sprites_; }
     void Clear();
 
-    // Rasterises every sprite into one atlas on first use (and after the set changes). With a cache
-    // folder, an atlas made from the same sprite content before is read back instead of drawn again.
+    // Rasterises every sprite into one atlas on first use (and after the set changes). An atlas made
+    // from the same sprite content before (baked with the build, or cached) is read back instead.
     const Image& Atlas();
+    // The atlas' size in texels; lays the atlas out first if needed, but never makes its pixels again.
+    glm::ivec2 AtlasSize();
+    // Once the renderer holds the atlas as a texture its pixels are only weight: they are dropped, and
+    // made again (read back or drawn) only if Atlas is asked once more. Sizes and sprites' uv stay.
+    void ReleaseAtlasPixels();
     int Revision() const { return revision_; }
 
     // Where Atlas keeps its cache (the data folder); empty for none. The cache is keyed by a hash of the
     // sprites' names and content, so any change to a sprite makes a new atlas.
     void SetCacheFolder(const std::filesystem::path& folder) { cacheFolder_ = folder; }
+    // Folders holding an atlas baked when the game was built (beside the executable, the installed
+    // content), tried before the cache; they are only read, and one made from other sprites is ignored.
+    void SetBakedFolders(std::vector<std::filesystem::path> folders) { bakedFolders_ = std::move(folders); }
     uint64_t ContentHash() const { return contentHash_; }
 
+    static constexpr const char* kAtlasFile = "sprite-atlas.cache";
+
 private:
-    bool ReadCachedAtlas();
+    bool ReadCachedAtlas(const std::filesystem::path& folder);
     void WriteCachedAtlas() const;
     void BuildAtlas();
 
     std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites_;
     Image atlas_;
     int atlasRevision_ = -1;
+    bool pixelsReleased_ = false;
+    std::vector<std::filesystem::path> bakedFolders_;
     int revision_ = 0;
     std::filesystem::path cacheFolder_;
     uint64_t contentHash_ = kHashSeed;

@@ -273,14 +273,14 @@ struct Painter {
 void AppendImage(const UiImage& img, const UiFrame& frame, const Color& tint, UiBatch& out) {
     Color c = img.color * tint;
     if (c.a <= 0) return;
-    const Image& atlas = Sprites().Atlas();
+    const glm::ivec2 atlas = Sprites().AtlasSize();
     const Sprite* sprite = img.sprite.Get();
     Vec4 uv;
     if (sprite) {
         uv = sprite->uv;
     } else {
-        const float u = (static_cast<float>(atlas.width) - 0.5f) / static_cast<float>(atlas.width);
-        const float v = (static_cast<float>(atlas.height) - 0.5f) / static_cast<float>(atlas.height);
+        const float u = (static_cast<float>(atlas.x) - 0.5f) / static_cast<float>(atlas.x);
+        const float v = (static_cast<float>(atlas.y) - 0.5f) / static_cast<float>(atlas.y);
         uv = {u, v, u, v};
     }
     const Vec2 a = frame.rectMin, b = frame.rectMax;

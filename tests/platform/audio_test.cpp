@@ -82,6 +82,16 @@ const Case kCases[] = {
          d.SetClip(p, &other);
      },
      {.HasClip = true}},
+    {"a changed clip plays when played, and so does the first one again",
+     [](AudioDevice& d, PlayerId p, const AudioClip& c, const AudioClip& other) {
+         d.SetClip(p, &c);
+         d.Play(p);
+         d.SetClip(p, &other);
+         d.Play(p);
+         d.SetClip(p, &c);
+         d.Play(p);
+     },
+     {.Playing = true, .HasClip = true}},
     {"clearing the clip stops the player",
      [](AudioDevice& d, PlayerId p, const AudioClip& c, const AudioClip&) {
          d.SetClip(p, &c);

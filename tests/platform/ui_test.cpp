@@ -533,6 +533,51 @@ TEST(Sprites, TheAtlasCacheReadsBackTheSameAtlasAndFollowsItsContent) {
     std::filesystem::remove_all(folder);
 }
 
+// An atlas baked with the build is read instead of drawn and never written over; one baked from other
+// sprites is ignored. Pixels dropped after upload come back the same, and the layout never moves.
+TEST(Sprites, ABakedAtlasIsReadOnlyAndDroppedPixelsComeBackTheSame) {
+    const auto root = std::filesystem::temp_directory_path() / ("bg_baked_" + std::to_string(::getpid()));
+    const auto baked = root / "baked", data = root / "data";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(baked);
+    std::filesystem::create_directories(data);
+    auto load = [](bg::SpriteLibrary& lib, float radius) {
+        std::string error;
+        const std::string dot = R"({"size": [20, 12], "layers": [{"shape": "circle", "center": [6, 6], "radius": )" +
+                                std::to_string(radius) + "}]}";
+        ASSERT_TRUE(lib.Add("Dot", bg::Json::parse(dot), &error)) << error;
+    };
+    bg::SpriteLibrary baker;
+    load(baker, 4);
+    baker.SetCacheFolder(baked);
+    const bg::Image made = baker.Atlas();
+    const auto bakedFile = baked / bg::SpriteLibrary::kAtlasFile;
+    const auto bakedTime = std::filesystem::last_write_time(bakedFile);
+
+    bg::SpriteLibrary game;
+    load(game, 4);
+    game.SetBakedFolders({root / "missing", baked});
+    game.SetCacheFolder(data);
+    EXPECT_TRUE(game.Atlas().rgba == made.rgba);
+    EXPECT_FALSE(std::filesystem::exists(data / bg::SpriteLibrary::kAtlasFile)) << "nothing to cache";
+    EXPECT_EQ(std::filesystem::last_write_time(bakedFile), bakedTime);
+
+    const bg::Vec4 uv = game.Find("Dot")->uv;
+    game.ReleaseAtlasPixels();
+    EXPECT_EQ(game.AtlasSize(), glm::ivec2(made.width, made.height));
+    EXPECT_EQ(game.Find("Dot")->uv, uv);
+    EXPECT_TRUE(game.Atlas().rgba == made.rgba) << "asked again, the pixels are made again";
+
+    bg::SpriteLibrary edited;
+    load(edited, 3);
+    edited.SetBakedFolders({baked});
+    edited.SetCacheFolder(data);
+    EXPECT_FALSE(edited.Atlas().rgba == made.rgba) << "a baked atlas of other sprites is not used";
+    EXPECT_TRUE(std::filesystem::exists(data / bg::SpriteLibrary::kAtlasFile));
+    EXPECT_EQ(std::filesystem::last_write_time(bakedFile), bakedTime);
+    std::filesystem::remove_all(root);
+}
+
 TEST_F(UiTest, TextAlignsInsideItsRectangleAndWraps) {
     if (!bg::GetFonts().Available()) GTEST_SKIP() << "no font";
     auto bounds = [](const bg::UiBatch& b) {
