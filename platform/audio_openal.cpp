@@ -1,6 +1,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/efx.h>)
 #include <AL/efx.h>
+#endif
 
 #include <cstdlib>
 #include <map>
@@ -261,8 +263,12 @@ std::unique_ptr<AudioDevice> CreateOpenAlAudioDevice(std::string* error) {
         if (error) *error = "cannot open the default OpenAL device";
         return nullptr;
     }
+#ifdef ALC_MAX_AUXILIARY_SENDS
     // The game uses no effect sends; each of AL's 256 voices would keep state for the default two.
     const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+#else
+    const ALCint* attributes = nullptr;
+#endif
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context) {
         if (error) *error = "cannot create an OpenAL context";

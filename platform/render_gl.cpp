@@ -32,6 +32,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace bg {
 
@@ -561,6 +562,7 @@ private:
     // into the shadow map each frame before the moving casters are drawn over it. A caster that moves,
     // appears or goes (a wall breaking) changes the standing set's signature and the map is baked again.
     GLuint standingFbo_ = 0, standingTex_ = 0;
+    int standingSize_ = 0;  // 0 while the quality bakes nothing: the map then holds no texels
     bool staticBaked_ = false;
     uint64_t bakedSignature_ = 0;
     struct {
@@ -788,11 +790,12 @@ void OffscreenBuffer::Release() {
 
 void GlRenderer::AllocateShadowMap(int size) {
     shadowSize_ = size;
-    for (GLuint t : {shadowTex_, standingTex_}) {
+    standingSize_ = standingTex_ && quality_.staticShadows ? size : 0;
+    for (auto [t, texels] : {std::pair{shadowTex_, size}, std::pair{standingTex_, standingSize_}}) {
         if (!t) continue;
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, texels, texels, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
     }
     staticBox_.valid = false;
     staticBaked_ = false;
@@ -804,7 +807,7 @@ void GlRenderer::SetQuality(const RenderQuality& quality) {
     if (quality_.samples < 0) quality_.samples = 4;
     if (quality_.shadowMapSize > 0) {
         const int size = std::clamp(quality_.shadowMapSize, 256, 4096);
-        if (size != shadowSize_) AllocateShadowMap(size);
+        if (size != shadowSize_ || quality_.staticShadows != (standingSize_ > 0)) AllocateShadowMap(size);
     }
     samples_ = std::min(quality_.samples, static_cast<int>(maxSamples_));
     if (samples_ < 2) samples_ = 0;
