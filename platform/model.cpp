@@ -693,6 +693,9 @@ bool BuildModel(const Json& j, Model* out, std::string* error) {
     for (const auto& v : out->mesh.vertices)
         r2 = std::max(r2, glm::dot(v.position - centre, v.position - centre));
     out->radius = std::sqrt(r2);
+    // Grown a triangle at a time, the arrays hold up to twice what they use for as long as the game runs.
+    out->mesh.vertices.shrink_to_fit();
+    out->mesh.indices.shrink_to_fit();
     return true;
 }
 
