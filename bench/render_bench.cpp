@@ -6,6 +6,7 @@
 
 #include "platform/frontend.h"
 #include "platform/input.h"
+#include "platform/particles.h"
 #include "platform/render.h"
 #include "platform/time.h"
 #include "platform/ui.h"
@@ -135,7 +136,7 @@ BENCHMARK(BM_RenderDungeonFrame)
     ->UseRealTime();
 
 // The game's own scene on the largest stage (7 x 7, world 1 stage 7) with the HUD, drawn at 720 x 1280
-// with each quality preset. After 45 frames of play the frame is read back and, for the cheaper presets,
+// with each quality preset. After 32 frames of play the frame is read back and, for the cheaper presets,
 // compared with the full preset's (psnr_db, PSNR over RGB); the figure needs the full preset to run first,
 // as it does in the listed order. Run with LP_NUM_THREADS=2 for the two-core case.
 struct StageSetup {
@@ -161,6 +162,10 @@ bool BuildStage(StageSetup& s, bg::QualityPreset preset) {
     Variable::GameTypeIndex = Variable::GameType::Dungeon;
     Variable::DungeonLevel = 6;
     s.scene.SetPrototype(content.content.SceneRoots());
+    // Every preset's stage starts from the same clock and effects, so the compared frames show the same
+    // moment (water bobbing with the game time, dust from the emitters' generators).
+    bg::GameTime() = bg::Time{};
+    bg::ParticleEmitter::RestartSeeds();
     s.scene.Load();
     bg::Object* dungeon = s.scene.FindRoot("Dungeon");
     if (!dungeon || !dungeon->Get<ScrDungeon>()) {
@@ -194,8 +199,9 @@ void BM_RenderLargestStage(benchmark::State& state) {
         return;
     }
     bg::GameTime().targetFrameRate = 0;
-    // Long enough for the standing casters' shadows to be baked, so the compared frame uses them.
-    for (int i = 0; i < 45; ++i)
+    // Long enough for the standing casters' shadows to be baked (they stand after 30 frames), so the
+    // compared frame uses them, and no longer: the smoke run draws these frames for every preset.
+    for (int i = 0; i < 32; ++i)
         Frame(s);
     static std::vector<uint8_t> fullFrame;
     std::vector<uint8_t> pixels;

@@ -18,10 +18,12 @@ namespace {
 
 // Emitters draw from their own generators, never from the game's shared one: effects must not change the
 // random stream that lays out a dungeon.
+constexpr uint32_t kFirstEmitterSeed = 0x9E3779B9u;
+uint32_t emitterSeedCounter = kFirstEmitterSeed;
+
 uint32_t NextEmitterSeed() {
-    static uint32_t counter = 0x9E3779B9u;
-    counter = counter * 1664525u + 1013904223u;
-    return counter | 1u;
+    emitterSeedCounter = emitterSeedCounter * 1664525u + 1013904223u;
+    return emitterSeedCounter | 1u;
 }
 
 }  // namespace
@@ -33,6 +35,10 @@ float ParticleEmitter::Random01() {
     x ^= x << 5;
     run_.rng = x;
     return static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
+}
+
+void ParticleEmitter::RestartSeeds() {
+    emitterSeedCounter = kFirstEmitterSeed;
 }
 
 void ParticleEmitter::OnCreate() {

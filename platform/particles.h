@@ -55,6 +55,9 @@ public:
     float SizeOf(const Particle& p) const;
     // Advances the simulation by dt seconds (OnFrame does so with the frame time).
     void Simulate(float dt);
+    // Emitters created from here on draw the sequences they would after the program's start, so a scene
+    // built twice in one process (pictures compared side by side) shows the same effects.
+    static void RestartSeeds();
 
     int maxParticles = 64;
     bool playOnAwake = true;
