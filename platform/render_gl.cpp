@@ -57,25 +57,32 @@ out vec4 vColor;
 out vec4 vExtra;
 out vec4 vLightPos;
 #ifdef VERTEX_LIGHTING
-// The lit colour without the key light's shadow: the ambient and extra terms in rgb, the direct light
-// in a, as a fraction of the base colour's brightness rebuilt in the fragment shader.
+// The vertex's final colours, already back in sRGB: fully in the key light's shadow (rgb of vShaded, with
+// the alpha) and fully lit (vLit). The fragment shader only blends the two by its shadow comparison, so a
+// software rasteriser interpolates ten numbers and takes no square root per pixel; the blend of two
+// sRGB colours is exact in and out of shadow and differs only a little inside the penumbra.
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uCameraPos;
+uniform float uShadowStrength;
+out vec4 vShaded;
 out vec3 vLit;
-out vec3 vDirect;
-vec3 VertexLight(vec3 n, vec3 world, vec3 base, vec4 extra) {
+out vec3 vShadowPos;
+void VertexLight(vec3 n, vec3 world, vec3 base, vec4 extra, float alpha) {
     if (dot(n, n) < 0.25) {
-        vDirect = vec3(0.0);
-        return base * (0.6 + 0.4 * uSky);
+        vLit = sqrt(base * (0.6 + 0.4 * uSky));
+        vShaded = vec4(vLit, alpha);
+        return;
     }
     float diffuse = clamp((dot(n, uLightDir) + 0.3) / 1.3, 0.0, 1.0);
-    vDirect = base * uLightColor * diffuse;
+    vec3 direct = base * uLightColor * diffuse;
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     float facing = 1.0 - clamp(dot(n, normalize(uCameraPos - world)), 0.0, 1.0);
-    return base * ambient + facing * facing * facing * extra.a * (0.6 * uLightColor + 0.4 * uSky) + extra.rgb;
+    vec3 lit = base * ambient + facing * facing * facing * extra.a * (0.6 * uLightColor + 0.4 * uSky) + extra.rgb;
+    vLit = sqrt(clamp(lit + direct, 0.0, 1.0));
+    vShaded = vec4(sqrt(clamp(lit + direct * (1.0 - uShadowStrength), 0.0, 1.0)), alpha);
 }
 #endif
 void main() {
@@ -96,7 +103,8 @@ void main() {
     vLightPos = uLightViewProj * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
     gl_Position = uViewProj * world;
 #ifdef VERTEX_LIGHTING
-    vLit = VertexLight(vNormal, world.xyz, vColor.rgb, vExtra);
+    VertexLight(vNormal, world.xyz, vColor.rgb, vExtra, vColor.a);
+    vShadowPos = vLightPos.xyz * 0.5 + 0.5;
 #endif
 }
 )";
@@ -153,20 +161,18 @@ void main() {
 // The software preset's fragment shader: the lighting comes from the vertices, the shadow is one
 // hardware-filtered comparison. It keeps the look at a fraction of the per-pixel shader's cost.
 const char* kMeshVertexLitFs = R"(
-in vec4 vColor;
-in vec4 vLightPos;
+in vec4 vShaded;
 in vec3 vLit;
-in vec3 vDirect;
+in vec3 vShadowPos;
 out vec4 oColor;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowStrength;
 uniform int uShadows;
 void main() {
-    float shadow = 1.0;
-    vec3 p = vLightPos.xyz * 0.5 + 0.5;
+    vec3 p = vShadowPos;
+    float lit = 1.0;
     if (uShadows != 0 && p.z < 1.0 && p.x > 0.0 && p.y > 0.0 && p.x < 1.0 && p.y < 1.0)
-        shadow = mix(1.0, texture(uShadowMap, p), uShadowStrength);
-    oColor = vec4(sqrt(clamp(vLit + vDirect * shadow, 0.0, 1.0)), vColor.a);
+        lit = texture(uShadowMap, p);
+    oColor = vec4(mix(vShaded.rgb, vLit, lit), vShaded.a);
 }
 )";
 
