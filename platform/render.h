@@ -128,6 +128,9 @@ struct RenderStats {
     int meshInstances = 0;
     int particles = 0;
     int shadowBakes = 0;  // times the standing casters' shadow map was drawn this frame
+    // Texels of the standing map drawn again this frame: the whole map, or the rectangle around the casters
+    // that came, went or moved.
+    int shadowBakeTexels = 0;
 };
 
 // The drawing service. Render draws the scene through its main camera, then the UI; Overlay draws the

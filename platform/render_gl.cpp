@@ -450,26 +450,56 @@ struct SceneView {
     Mat4 lightViewProj{1};
     Frustum lightFrustum;
     float texelWorld = 0.01f;  // world units across one shadow-map texel
+    int mapSize = 0;           // texels on a side of the shadow map
     bool staticShadows = false;  // standing casters come from the baked map
 };
 
 void FitShadowBox(SceneView& v, const Vec3& lo, const Vec3& hi, int mapSize);
 
+// Texel rectangles of the shadow map: x0, y0, x1, y1 with the ends exclusive; empty when x0 >= x1.
+void Grow(glm::ivec4& into, const glm::ivec4& r) {
+    if (r.x >= r.z || r.y >= r.w) return;
+    if (into.x >= into.z || into.y >= into.w) {
+        into = r;
+        return;
+    }
+    into = glm::ivec4(std::min(into.x, r.x), std::min(into.y, r.y), std::max(into.z, r.z), std::max(into.w, r.w));
+}
+
+bool Overlaps(const glm::ivec4& a, const glm::ivec4& b) {
+    return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+}
+
+// The texels a caster's bounding sphere covers in the light's map, with a texel to spare on each side for
+// the rasteriser's rounding.
+glm::ivec4 TexelRect(const SceneView& v, const Vec3& centre, float radius) {
+    const Vec2 texel = (Vec2(v.lightViewProj * Vec4(centre, 1)) * 0.5f + 0.5f) * static_cast<float>(v.mapSize);
+    const float reach = radius / v.texelWorld + 1.0f;
+    return glm::ivec4(static_cast<int>(std::floor(texel.x - reach)), static_cast<int>(std::floor(texel.y - reach)),
+                      static_cast<int>(std::ceil(texel.x + reach)) + 1,
+                      static_cast<int>(std::ceil(texel.y + reach)) + 1);
+}
+
 // What a view draws, gathered once and read by its passes. Opaque and caster runs are sorted by mesh with
 // their instance data contiguous; transparent items far to near.
 struct DrawLists {
     std::vector<Instance> instances;
-    // With static shadows, casters holds only the moving ones; standingCasters the rest, filled only in a
-    // frame that bakes them (standingChanged).
+    // With static shadows, casters holds only the moving ones; standingCasters the standing ones that the
+    // standing map needs drawn again this frame: all of them when it is baked whole (bakeAll), else those
+    // that reach into bakeRect, the texels where casters came, went or moved (none when it is empty).
     std::vector<DrawItem> opaque, casters, standingCasters, transparent;
+    std::vector<glm::ivec4> standingRects;  // the texels each of standingCasters covers, while gathering
     std::vector<ParticleInstance> particles;
-    uint64_t standingSignature = 0;
+    bool bakeAll = false;
+    glm::ivec4 bakeRect{0};  // x0, y0, x1, y1 (exclusive); empty when x0 >= x1
     void Clear() {
         instances.clear();
         opaque.clear();
         casters.clear();
         standingCasters.clear();
-        standingSignature = 0;
+        standingRects.clear();
+        bakeAll = false;
+        bakeRect = glm::ivec4(0);
         transparent.clear();
         particles.clear();
     }
@@ -565,12 +595,11 @@ private:
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 2048;
     // Static shadows: casters that have stood still for a while are baked into a map of their own, copied
-    // into the shadow map each frame before the moving casters are drawn over it. A caster that moves,
-    // appears or goes (a wall breaking) changes the standing set's signature and the map is baked again.
+    // into the shadow map each frame before the moving casters are drawn over it. Where a caster moves,
+    // appears or goes (a wall breaking) only the texels it covered or covers are baked again.
     GLuint standingFbo_ = 0, standingTex_ = 0;
     int standingSize_ = 0;  // 0 while the quality bakes nothing: the map then holds no texels
     bool staticBaked_ = false;
-    uint64_t bakedSignature_ = 0;
     struct {
         bool valid = false;
         Vec3 forward{0}, lo{0}, hi{0};
@@ -580,6 +609,8 @@ private:
         int slot = -1;
         int frames = 0;  // frames the renderer has kept this matrix and model
         uint32_t seen = 0;
+        bool baked = false;  // in the standing map as it stands now, covering rect
+        glm::ivec4 rect{0};
     };
     std::unordered_map<const MeshRenderer*, Standing> standing_;
     uint32_t frameNumber_ = 0;
@@ -994,6 +1025,7 @@ SceneView GlRenderer::MakeView(const Scene& scene, const Camera& camera, const R
 void FitShadowBox(SceneView& v, const Vec3& lo, const Vec3& hi, int mapSize) {
     const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) + 1.0f);
     v.texelWorld = extent / static_cast<float>(mapSize);
+    v.mapSize = mapSize;
     Vec2 centre = (Vec2(lo) + Vec2(hi)) * 0.5f;
     centre = glm::floor(centre / v.texelWorld) * v.texelWorld;
     const Mat4 lightProj =
@@ -1053,21 +1085,26 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
         if (!casts) return;
         if (view.staticShadows && renderer) {
             Standing& st = standing_[renderer];
-            st.frames = st.slot == slot && st.world == world ? st.frames + 1 : 0;
+            const bool kept = st.slot == slot && st.world == world;
+            if (!kept && st.baked) {
+                // Its old shadow leaves the map: those texels are baked again without it.
+                Grow(lists.bakeRect, st.rect);
+                st.baked = false;
+            }
+            st.frames = kept ? st.frames + 1 : 0;
             st.slot = slot;
             st.world = world;
             st.seen = frameNumber_;
             if (st.frames >= kStandingFrames) {
-                // FNV-1a over the renderer, its mesh and its matrix: any change of the standing set shows.
-                auto mix = [&lists](const void* data, size_t n) {
-                    const auto* b = static_cast<const unsigned char*>(data);
-                    for (size_t i = 0; i < n; ++i)
-                        lists.standingSignature = (lists.standingSignature ^ b[i]) * 1099511628211ull;
-                };
-                mix(&renderer, sizeof renderer);
-                mix(&slot, sizeof slot);
-                mix(&world, sizeof world);
+                const glm::ivec4 rect = TexelRect(view, centre, radius);
+                // A map baked whole (a new light box) places every standing caster anew.
+                if (!st.baked || !staticBaked_) {
+                    Grow(lists.bakeRect, rect);
+                    st.baked = true;
+                    st.rect = rect;
+                }
                 lists.standingCasters.push_back({slot, index, depth});
+                lists.standingRects.push_back(rect);
                 return;
             }
         }
@@ -1100,12 +1137,26 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
         }
     }
     if (view.staticShadows) {
-        // Forget renderers that were not drawn this frame (destroyed, hidden), so the map stays small.
-        for (auto it = standing_.begin(); it != standing_.end();)
-            it = it->second.seen == frameNumber_ ? std::next(it) : standing_.erase(it);
-        lists.standingSignature ^= lists.standingCasters.size();
-        // An unchanged standing set needs nothing of this frame: the baked map already holds it.
-        if (staticBaked_ && lists.standingSignature == bakedSignature_) lists.standingCasters.clear();
+        // Forget renderers that were not drawn this frame (destroyed, hidden, out of the light's box); the
+        // shadows of those that were baked leave the map.
+        for (auto it = standing_.begin(); it != standing_.end();) {
+            if (it->second.seen == frameNumber_) {
+                ++it;
+                continue;
+            }
+            if (it->second.baked) Grow(lists.bakeRect, it->second.rect);
+            it = standing_.erase(it);
+        }
+        lists.bakeAll = !staticBaked_;
+        if (!lists.bakeAll) {
+            // Only the standing casters that reach into the changed texels are drawn again; an unchanged
+            // standing set needs nothing of this frame.
+            size_t kept = 0;
+            for (size_t i = 0; i < lists.standingCasters.size(); ++i)
+                if (Overlaps(lists.standingRects[i], lists.bakeRect))
+                    lists.standingCasters[kept++] = lists.standingCasters[i];
+            lists.standingCasters.resize(kept);
+        }
     }
     stats_.meshInstances += static_cast<int>(lists.opaque.size() + lists.transparent.size());
     stats_.particles += static_cast<int>(lists.particles.size());
@@ -1148,14 +1199,19 @@ void GlRenderer::ShadowPass(const SceneView& view, const DrawLists& lists) {
     glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE,
                        glm::value_ptr(view.lightViewProj));
     if (view.staticShadows) {
-        if (!staticBaked_ || lists.standingSignature != bakedSignature_) {
+        const glm::ivec4 r = lists.bakeAll ? glm::ivec4(0, 0, shadowSize_, shadowSize_)
+                                           : glm::clamp(lists.bakeRect, 0, shadowSize_);
+        if (r.x < r.z && r.y < r.w) {
             Bind({standingFbo_, shadowSize_, shadowSize_});
             Apply(kShadowPass);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(r.x, r.y, r.z - r.x, r.w - r.y);
             glClear(GL_DEPTH_BUFFER_BIT);
             DrawGroups(lists.standingCasters);
+            glDisable(GL_SCISSOR_TEST);
             staticBaked_ = true;
-            bakedSignature_ = lists.standingSignature;
             ++stats_.shadowBakes;
+            stats_.shadowBakeTexels += (r.z - r.x) * (r.w - r.y);
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, standingFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);

@@ -296,16 +296,22 @@ TEST_F(RenderTest, EveryPresetKeepsTheColoursAndTheShadow) {
 }
 
 // The software preset bakes the shadows of casters that stand still; one that moves or goes must take its
-// shadow with it at once, and the baked map is drawn again only when the standing set changed.
+// shadow with it at once, and only the texels around what changed are baked again, keeping the shadows of
+// the casters that stood still elsewhere.
 TEST_F(RenderTest, StandingShadowsFollowAMovedOrRemovedCaster) {
+    Add("Post", R"({"parts":[{"shape":"box","size":[0.4,1,0.4],"position":[0,0.5,0],"color":"#3060e0"}]})");
+    Show("Post", {1.6f, 0, 2.4f});
+    const bg::Vec3 postShadow{2.1f, 0, 1.9f};
     frontend->GetRenderer().SetQuality(bg::PresetQuality(bg::QualityPreset::Software));
-    int bakes = 0;
+    int bakes = 0, wholeMap = 0;
     for (int i = 0; i < 40; ++i) {
         Frame();
         bakes += frontend->GetRenderer().Stats().shadowBakes;
+        wholeMap = std::max(wholeMap, frontend->GetRenderer().Stats().shadowBakeTexels);
     }
     const bg::Vec3 shadowSpot{0.8f, 0, -0.8f}, litSpot{-1.2f, 0, 1.2f};
     EXPECT_LT(Luma(At(shadowSpot)), Luma(At(litSpot)) * 0.8f) << "the baked shadow shows";
+    EXPECT_LT(Luma(At(postShadow)), Luma(At(litSpot)) * 0.8f);
     const int bakedSoFar = bakes;
     for (int i = 0; i < 5; ++i) {
         Frame();
@@ -315,15 +321,22 @@ TEST_F(RenderTest, StandingShadowsFollowAMovedOrRemovedCaster) {
 
     block->GetTransform().localPosition = {-3, 0, 2};
     Frame();
+    EXPECT_GT(frontend->GetRenderer().Stats().shadowBakes, 0) << "the block's old shadow leaves the map";
+    EXPECT_LT(frontend->GetRenderer().Stats().shadowBakeTexels, wholeMap / 8) << "only around the block";
     EXPECT_NEAR(Luma(At(shadowSpot)), Luma(At(litSpot)), 0.05f) << "the moved block's old shadow is gone";
     EXPECT_LT(Luma(At({-3 + 0.8f, 0, 2 - 0.8f})), Luma(At(litSpot)) * 0.8f) << "and it casts where it is";
+    EXPECT_LT(Luma(At(postShadow)), Luma(At(litSpot)) * 0.8f) << "the post's baked shadow stays";
 
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40; ++i) {
         Frame();
+        EXPECT_LT(Luma(At({-3 + 0.8f, 0, 2 - 0.8f})), Luma(At(litSpot)) * 0.8f) << "standing again, frame " << i;
+    }
     block->enabled = false;
     Frame();
-    EXPECT_GT(frontend->GetRenderer().Stats().shadowBakes, 0) << "a caster that goes bakes the map again";
+    EXPECT_GT(frontend->GetRenderer().Stats().shadowBakes, 0) << "a caster that goes bakes its texels again";
+    EXPECT_LT(frontend->GetRenderer().Stats().shadowBakeTexels, wholeMap / 8);
     EXPECT_NEAR(Luma(At({-3 + 0.8f, 0, 2 - 0.8f})), Luma(At(litSpot)), 0.05f);
+    EXPECT_LT(Luma(At(postShadow)), Luma(At(litSpot)) * 0.8f) << "the post's baked shadow stays";
 }
 
 }  // namespace
