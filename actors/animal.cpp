@@ -37,10 +37,10 @@ void ScrAnimal::Describe(bg::FieldList<ScrAnimal>& f) {
     f.Add("Timer", &ScrAnimal::Timer);
     f.Add("AnimalTypeIndex", &ScrAnimal::AnimalTypeIndex);
     f.Add("StateIndex", &ScrAnimal::StateIndex);
+    f.Needs<bg::RigidBody>();
 }
 
 std::string ScrAnimal::CheckContent() const {
-    if (!Get<bg::RigidBody>()) return "an animal needs a RigidBody on the same object";
     if (AreaSize.x < 0 || AreaSize.z < 0) return "AreaSize: the area's size may not be negative";
     if (StateAlarmMax < StateAlarmMin) return "StateAlarmMax: shorter than StateAlarmMin";
     if (AnimalTypeIndex == AnimalType::None || AnimalTypeIndex == AnimalType::Scorpion) return {};

@@ -50,13 +50,13 @@ void ScrEnemy::Describe(bg::FieldList<ScrEnemy>& f) {
     f.Add("PassThrough", &ScrEnemy::PassThrough);
     f.Add("Points", &ScrEnemy::Points);
     f.Add("StateIndex", &ScrEnemy::StateIndex);
+    f.Needs<bg::Animator>();
+    f.Needs<bg::CharacterMover>();
 }
 
 std::string ScrEnemy::CheckContent() const {
     const auto* animator = Get<bg::Animator>();
-    if (!animator) return "an enemy needs an Animator on the same object";
-    if (!Get<bg::CharacterMover>()) return "an enemy needs a CharacterMover on the same object";
-    if (const bg::AnimationSet* set = animator->Controller.set) {
+    if (const bg::AnimationSet* set = animator ? animator->Controller.set : nullptr) {
         for (auto prefix : {AnimState::HitPrefix, AnimState::DiePrefix}) {
             for (auto side : {AnimState::Left, AnimState::Right}) {
                 const std::string name = std::string(prefix) + std::string(side);

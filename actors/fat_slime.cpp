@@ -12,13 +12,14 @@ void ScrFatSlime::Describe(bg::FieldList<ScrFatSlime>& f) {
     f.Add("TurnSpeed", &ScrFatSlime::TurnSpeed).Min(0.0f);
     f.Add("Rotation", &ScrFatSlime::Rotation);
     f.Add("Angle", &ScrFatSlime::Angle);
+    f.Needs<bg::RigidBody>();
+    f.Needs<bg::Animator>();
 }
 
 std::string ScrFatSlime::CheckContent() const {
-    if (!Get<bg::RigidBody>()) return "the fat slime needs a RigidBody on the same object";
     const auto* animator = Get<bg::Animator>();
-    if (!animator) return "the fat slime needs an Animator on the same object";
-    if (const bg::AnimationSet* set = animator->Controller.set; set && !set->Find(AnimState::FatSlimeIdle))
+    const bg::AnimationSet* set = animator ? animator->Controller.set : nullptr;
+    if (set && !set->Find(AnimState::FatSlimeIdle))
         return "animation set \"" + set->name + "\" has no state \"" + std::string(AnimState::FatSlimeIdle) + "\"";
     return {};
 }

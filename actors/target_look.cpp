@@ -11,10 +11,7 @@ void ScrTargetLook::Describe(bg::FieldList<ScrTargetLook>& f) {
     f.Add("BlockedColor", &ScrTargetLook::BlockedColor);
     f.Add("BombColor", &ScrTargetLook::BombColor);
     f.Add("BlendTime", &ScrTargetLook::BlendTime);
-}
-
-std::string ScrTargetLook::CheckContent() const {
-    return Get<ScrTarget>() ? "" : "needs a ScrTarget on the same object";
+    f.Needs<ScrTarget>();
 }
 
 bg::Color ScrTargetLook::ColorOf(ScrTarget::State state) const {

@@ -19,7 +19,6 @@ public:
 
     void OnStart() override;
     void OnFrame() override;
-    std::string CheckContent() const override;
 
     // The colour for a state, before blending.
     bg::Color ColorOf(ScrTarget::State state) const;

@@ -7,13 +7,13 @@ void ScrVendingMachine::Describe(bg::FieldList<ScrVendingMachine>& f) {
     f.Add("Trigger", &ScrVendingMachine::Trigger).Required();
     f.Add("AnimationController", &ScrVendingMachine::AnimationController);
     f.Add("StateIndex", &ScrVendingMachine::StateIndex);
+    f.Needs<bg::Animator>();
 }
 
 std::string ScrVendingMachine::CheckContent() const {
     const auto* animator = GetObject().Get<bg::Animator>();
-    if (!animator) return "the machine needs its own Animator";
     // The set may still be unresolved when content loads without an animation library (tests).
-    if (animator->Controller.set && !animator->HasState(AnimState::VendingMachineUse))
+    if (animator && animator->Controller.set && !animator->HasState(AnimState::VendingMachineUse))
         return "the machine's Animator has no state \"" + std::string(AnimState::VendingMachineUse) + "\"";
     return {};
 }

@@ -227,7 +227,8 @@ bool Content::Finish(std::string* error) {
                         *error = doc->file + ": " + o->Path() + ": " + c->Type().name + "." + field + ": " + broken;
                         return false;
                     }
-                    std::string fault = c->CheckContent();
+                    std::string fault = CheckNeeds(c->Type(), *o);
+                    if (fault.empty()) fault = c->CheckContent();
                     if (!fault.empty()) {
                         *error = doc->file + ": " + o->Path() + ": " + c->Type().name + ": " + fault;
                         return false;

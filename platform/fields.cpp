@@ -193,6 +193,15 @@ std::string CheckFields(const std::vector<std::shared_ptr<const FieldInfo>>& fie
     return {};
 }
 
+std::string CheckNeeds(const ComponentType& type, const Object& object) {
+    for (const ComponentNeed& need : type.needs) {
+        if (need.present(object)) continue;
+        const bool vowel = std::string_view("AEIOU").find(need.name[0]) != std::string_view::npos;
+        return std::string("needs ") + (vowel ? "an " : "a ") + need.name + " on its object";
+    }
+    return {};
+}
+
 Json DumpFields(const std::vector<std::shared_ptr<const FieldInfo>>& fields, const void* owner) {
     Json out = Json::object();
     for (const auto& f : fields) out[f->name] = f->Dump(owner);

@@ -31,7 +31,7 @@
 // With and WithInChildren pass an unset reference: chain Required to refuse it. On an array, every rule
 // but MinCount and Count applies to each entry. Rules on the fields of a record apply inside arrays of that
 // record ("ScrPrizeCage.Rewards[2].Object: is not set"). CheckContent keeps only what spans several
-// fields or objects.
+// fields or objects. A component that drives another on its own object says so with f.Needs<T>() (below).
 
 #include "platform/scene.h"
 
@@ -602,8 +602,16 @@ public:
                                       (static_cast<Owner&>(c).*method)(argument);
                               }});
     }
+    // A component that must sit on the same object, checked by the loader like a field's rules:
+    //     f.Needs<bg::RigidBody>();   // "scene.json: Pen/Dog: ScrAnimal: needs a RigidBody on its object"
+    template <class T>
+    void Needs() {
+        static_assert(std::is_base_of_v<Component, Owner>, "only components need others");
+        needs.push_back({T::kTypeName, [](const Object& o) { return o.Get<T>() != nullptr; }});
+    }
     std::vector<std::shared_ptr<const FieldInfo>> fields;
     std::vector<ComponentOperation> operations;
+    std::vector<ComponentNeed> needs;
 };
 
 // Loads a JSON object's keys into the declared fields; an unknown key is an error naming it.
@@ -641,6 +649,8 @@ struct FieldTraits<R> {
 // The first broken rule of any declared field, with the field path ("Rewards[2].Object") in *where.
 std::string CheckFields(const std::vector<std::shared_ptr<const FieldInfo>>& fields, const void* owner,
                         std::string* where);
+// The first component the type needs that its object lacks: "needs an Animator on its object".
+std::string CheckNeeds(const ComponentType& type, const Object& object);
 
 template <class V>
 std::string CheckNested(const V& v, std::string* where) {
@@ -681,6 +691,7 @@ public:
                 T::Describe(list);
                 type.fields = std::move(list.fields);
                 type.operations = std::move(list.operations);
+                type.needs = std::move(list.needs);
             }
         }
         Add(type);

@@ -440,6 +440,12 @@ struct ComponentOperation {
     std::function<void(Component&, int)> call;
 };
 
+// A component type that must sit beside another on the same object (FieldList::Needs).
+struct ComponentNeed {
+    const char* name;
+    bool (*present)(const Object& object);
+};
+
 struct ComponentType {
     std::string name;
     uint32_t callbacks = 0;
@@ -449,6 +455,8 @@ struct ComponentType {
     std::vector<std::shared_ptr<const FieldInfo>> fields;
     // Declared next to the fields (FieldList::Operation); called through CallOperation (platform/fields.h).
     std::vector<ComponentOperation> operations;
+    // Checked by the loader with the fields: components this one drives on its own object.
+    std::vector<ComponentNeed> needs;
 
     std::unique_ptr<Component> Create() const {
         auto c = create();

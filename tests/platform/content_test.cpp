@@ -248,4 +248,38 @@ TEST_F(ContentTest, DeclaredRulesStopTheLoadNamingTheField) {
     }
 }
 
+// A component driving another on its object declares it; the loader refuses the object without it.
+struct Lamp : bg::Component {
+    static constexpr const char* kTypeName = "Lamp";
+    static void Describe(bg::FieldList<Lamp>& f) {
+        f.Needs<Part>();
+        f.Needs<Gauge>();
+    }
+};
+
+TEST_F(ContentTest, AComponentsDeclaredNeighboursMustSitOnItsObject) {
+    bg::ComponentRegistry::Register<Gauge>();
+    bg::ComponentRegistry::Register<Lamp>();
+    const Json gauge = {{"type", "Gauge"}, {"Needle", "World/Spot"}, {"Prizes", {{{"Object", "World/Spot"}}}}};
+    const Json part = {{"type", "Part"}};
+    const Json lamp = {{"type", "Lamp"}};
+    struct Case {
+        Json components;
+        const char* message;  // nullptr: loads
+    };
+    const Case cases[] = {
+        {Json::array({part, lamp, gauge}), nullptr},
+        {Json::array({lamp, gauge}), "scene.json: World/Hero: Lamp: needs a Part on its object"},
+        {Json::array({part, lamp}), "scene.json: World/Hero: Lamp: needs a Gauge on its object"},
+    };
+    for (const Case& c : cases) {
+        Json scene = Scene(Json::object(), Json::object());
+        scene["roots"][0]["children"][0]["components"] = c.components;
+        bg::Content content;
+        std::string error;
+        EXPECT_EQ(content.LoadFromJson(scene, templates, &error), c.message == nullptr) << c.components.dump();
+        EXPECT_EQ(error, c.message ? c.message : "") << c.components.dump();
+    }
+}
+
 }  // namespace

@@ -7,8 +7,9 @@
 // The field faults come from the field declarations, not from a list: every declared range gets a value
 // just outside it, every required reference is removed (in an array: emptied), every array with a least
 // length loses an entry, and every reference, enumeration or looked-up text is pointed at a name that does
-// not exist, once per component type and field. Besides those, every JSON file is truncated, and every
-// template removed (which may leave valid content, when nothing needs it, but must never crash).
+// not exist, once per component type and field; every component another on its object needs is taken
+// away, once per pair of types. Besides those, every JSON file is truncated, and every template removed
+// (which may leave valid content, when nothing needs it, but must never crash).
 
 #include "app/register.h"
 #include "platform/fields.h"
@@ -45,7 +46,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 struct Mutation {
-    std::string kind;      // "range", "required", "count", "name", "truncate", "remove"
+    std::string kind;      // "range", "required", "count", "name", "needs", "truncate", "remove"
     std::string file;      // relative to the content folder
     std::string contents;  // the file's new text; unused when removing
     bool remove = false;
@@ -105,6 +106,7 @@ private:
         // A placed copy of a template is probed through the template's own file.
         if (!object.contains("template") && object.contains("components") && object["components"].is_array()) {
             for (Json& component : object["components"]) Component(file, doc, component, path);
+            Neighbours(file, doc, object, path);
         }
         if (object.contains("children") && object["children"].is_array())
             for (Json& child : object["children"]) Walk(file, doc, child, path);
@@ -165,6 +167,30 @@ private:
                     else
                         c[field->name] = "NoSuchName";
                 });
+        }
+    }
+
+    // Takes away a component that another on the same object declares it needs.
+    void Neighbours(const std::string& file, Json& doc, Json& object, const std::string& path) {
+        Json& components = object["components"];
+        auto typeOf = [&](size_t i) {
+            return components[i].is_object() ? components[i].value("type", std::string()) : std::string();
+        };
+        // By index: the array is changed and put back while it is walked.
+        for (size_t c = 0; c < components.size(); ++c) {
+            const bg::ComponentType* type = bg::ComponentRegistry::Find(typeOf(c));
+            if (!type) continue;
+            for (const bg::ComponentNeed& need : type->needs) {
+                for (size_t i = 0; i < components.size(); ++i) {
+                    if (typeOf(i) != need.name) continue;
+                    if (!seen_.insert(type->name + " needs " + need.name).second) break;
+                    const Json saved = components;
+                    components.erase(components.begin() + static_cast<long>(i));
+                    out_->push_back({"needs", file, doc.dump(1), false, false, {file, path, need.name}});
+                    components = saved;
+                    break;
+                }
+            }
         }
     }
 
