@@ -2,6 +2,7 @@
 
 #include "core/function.h"
 #include "core/vocabulary.h"
+#include "platform/math.h"
 #include "platform/random.h"
 #include "platform/time.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr std::array<bg::Vec3, 4> kAxes = {bg::Vec3(0, 0, 1), bg::Vec3(1, 0, 0), bg::Vec3(0, 0, -1),
                                            bg::Vec3(-1, 0, 0)};
-
-float Heading(const bg::Vec3& d) {
-    return 90 - std::atan2(d.z, d.x) * 57.29578f;
-}
 
 uint32_t SightMask() {
     return bg::LayerTable::Mask(
@@ -138,7 +135,7 @@ void ScrEnemy::RandomizeState() {
         Timer = random.Range(0.0f, IdleTimer);
         StateIndex = State::Idle;
     }
-    Rotation.y = Heading(Direction);
+    Rotation.y = bg::HeadingDegrees(Direction.x, Direction.z);
 }
 
 void ScrEnemy::ChaseState() {
@@ -154,7 +151,7 @@ void ScrEnemy::ChaseState() {
             StateIndex = State::Chase;
         }
     }
-    Rotation.y = Heading(Direction);
+    Rotation.y = bg::HeadingDegrees(Direction.x, Direction.z);
 }
 
 void ScrEnemy::BossDeath() {
@@ -245,13 +242,11 @@ void ScrEnemy::OnFrame() {
 
 void ScrEnemy::OnTriggerEntry(bg::Object& other) {
     if (other.CompareTag(Tag::Bomb)) {
-        bg::Vec3 d = GetTransform().Position() - other.GetTransform().Position();
-        const float length = glm::length(d);
-        d = length > 0.00001f ? d / length : bg::Vec3(0);
+        const bg::Vec3 d = bg::SafeNormalize(GetTransform().Position() - other.GetTransform().Position());
         Direction.x = static_cast<float>(bg::RoundHalfEven(d.x));
         Direction.z = static_cast<float>(bg::RoundHalfEven(d.z));
         Direction.y = d.y;
-        Rotation.y = Heading(Direction);
+        Rotation.y = bg::HeadingDegrees(Direction.x, Direction.z);
         return;
     }
     if (StateIndex != State::Wander && StateIndex != State::Chase) return;

@@ -11,6 +11,7 @@
 #include "dungeon/power_up.h"
 #include "dungeon/prize_cage.h"
 #include "platform/haptics.h"
+#include "platform/math.h"
 #include "platform/random.h"
 #include "platform/render.h"
 
@@ -151,10 +152,8 @@ void ScrPlayer::OnFrame() {
             }
             break;
         case State::Bomb: {
-            const bg::Vec3 d = Target->GetTransform().Position() - t.Position();
-            const float length = glm::length(d);
-            Direction = length > 0.00001f ? d / length : bg::Vec3(0);
-            Rotation.y = 90 - std::atan2(Direction.z, Direction.x) * 57.29578f;
+            Direction = bg::SafeNormalize(Target->GetTransform().Position() - t.Position());
+            Rotation.y = bg::HeadingDegrees(Direction.x, Direction.z);
             if (AnimationFinished(0.875f)) {
                 CrossFade(AnimState::Idle);
                 StateIndex = State::Idle;

@@ -14,6 +14,7 @@
 #include "flow/virtual_input.h"
 #include "hub/door.h"
 #include "platform/log.h"
+#include "platform/math.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -138,7 +139,7 @@ void Autoplay::Steer(bg::Scene& scene, bg::Input& input, bg::Vec2 world) {
     // The joystick turns a screen direction into a heading through the camera rig; this is its inverse.
     const float rigTerm = stick.ViewManagerTransform ? stick.ViewManagerTransform->WorldRotation().y : 0.0f;
     const float heading = std::atan2(world.x, world.y);
-    const float screenAngle = rigTerm + 1.5707964f - heading;
+    const float screenAngle = rigTerm + bg::kPi / 2 - heading;
     const bg::Vec2 anchor(input.screenSize.x * 0.5f, input.screenSize.x * 0.4f);
     const float radius = std::max(stick.KnobMaxDistance * 0.8f, stick.DeadzoneMinDistance * 1.5f);
     if (!held_) {

@@ -3,6 +3,7 @@
 #include "core/variable.h"
 #include "platform/animation.h"
 #include "platform/input.h"
+#include "platform/math.h"
 #include "platform/random.h"
 #include "platform/time.h"
 
@@ -10,14 +11,11 @@
 #include <cmath>
 
 namespace {
-constexpr float kPi = 3.1415927f;
 
 // The heading formula shared by the two orientation helpers; `second` picks z (top-down) or y.
 float Orientation(const bg::Vec3& a, const bg::Vec3& b, bool topDown) {
-    bg::Vec3 d = b - a;
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    const bg::Vec3 n = length > 0.00001f ? d / length : bg::Vec3(0);
-    return std::atan2(topDown ? n.z : n.y, n.x) * -57.29578f + 90.0f;
+    const bg::Vec3 n = bg::SafeNormalize(b - a);
+    return bg::HeadingDegrees(n.x, topDown ? n.z : n.y);
 }
 
 template <class T>
@@ -106,8 +104,8 @@ float Function::CalculateInflation(float Value, float Inflation, float Index, fl
 int Function::FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
 int Function::RoundToInt(float v) { return static_cast<int>(std::nearbyint(static_cast<double>(v))); }
 
-float Tween::EaseInSine(float Value) { return 1.0f - std::cos(Value * kPi * 0.5f); }
-float Tween::EaseOutSine(float Value) { return std::sin(Value * kPi * 0.5f); }
+float Tween::EaseInSine(float Value) { return 1.0f - std::cos(Value * bg::kPi * 0.5f); }
+float Tween::EaseOutSine(float Value) { return std::sin(Value * bg::kPi * 0.5f); }
 float Tween::EaseInCubic(float Value) { return Value * Value * Value; }
 float Tween::EaseOutCubic(float Value) {
     const float u = 1.0f - Value;

@@ -1,6 +1,7 @@
 #include "flow/virtual_input.h"
 
 #include "platform/input.h"
+#include "platform/math.h"
 #include "platform/time.h"
 
 #include <algorithm>
@@ -45,17 +46,16 @@ bg::Vec2 ScrVirtualInput::KeysDirection(const bg::Input& input, float padDeadZon
         const bg::Vec2 stick = input.PadStick();
         if (glm::length(stick) > padDeadZone) d = stick;
     }
-    const float length = glm::length(d);
-    return length > 0.00001f ? d / length : bg::Vec2(0);
+    return bg::SafeNormalize(d);
 }
 
 void ScrVirtualInput::Steer(const bg::Vec3& direction) {
     AnalogDirection = direction;
     const float rigTerm = ViewManagerTransform ? ViewManagerTransform->WorldRotation().y : 0.0f;
-    const float angle = rigTerm + 1.5707964f - std::atan2(direction.y, direction.x);
+    const float angle = rigTerm + bg::kPi / 2 - std::atan2(direction.y, direction.x);
     AnalogAngle = angle;
     Variable::AnalogDirection = {std::sin(angle), std::cos(angle)};
-    Variable::AnalogAngle = angle * 57.29578f;
+    Variable::AnalogAngle = angle * bg::kRadToDeg;
 }
 
 // Keys and the pad take over from the pointer until the next press; true while they do. A tap key holds
@@ -174,9 +174,7 @@ void ScrVirtualInput::OnFrame() {
             if (lengthSq > KnobMaxDistance * KnobMaxDistance) offset = offset / std::sqrt(lengthSq) * KnobMaxDistance;
             SetRect(*ForegroundTransform, AnalogPosition + offset);
             if (glm::distance(AnalogPosition, p) > DeadzoneMinDistance) {
-                const bg::Vec3 d = p - AnalogPosition;
-                const float length = glm::length(d);
-                Steer(length > 0.00001f ? d / length : bg::Vec3(0));
+                Steer(bg::SafeNormalize(p - AnalogPosition));
             }
             ResetInput();
             break;

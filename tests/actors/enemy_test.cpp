@@ -2,6 +2,7 @@
 #include "actors/explosion.h"
 #include "core/vocabulary.h"
 #include "platform/animation.h"
+#include "platform/math.h"
 #include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/time.h"
@@ -269,7 +270,7 @@ TEST_F(EnemyTest, PicksAFreeAxisOrIdlesWhenBoxedIn) {
         }
         if (c.direction != Vec3(0)) {
             EXPECT_EQ(e->Direction, c.direction) << c.what;
-            EXPECT_NEAR(e->Rotation.y, 90 - std::atan2(c.direction.z, c.direction.x) * 57.29578f, 1e-3)
+            EXPECT_NEAR(e->Rotation.y, bg::HeadingDegrees(c.direction.x, c.direction.z), 1e-3)
                 << c.what;
         }
         TearDown();

@@ -1,6 +1,7 @@
 #include "flow/virtual_input.h"
 
 #include "platform/input.h"
+#include "platform/math.h"
 #include "platform/time.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST_F(JoystickTest, KeysAndPadSteerLikeADrag) {
         if (steering) {
             EXPECT_NEAR(Variable::AnalogDirection.x, c.x, 1e-5) << c.x << "," << c.y;
             EXPECT_NEAR(Variable::AnalogDirection.y, c.y, 1e-5) << c.x << "," << c.y;
-            EXPECT_NEAR(Variable::AnalogAngle, 90 - std::atan2(c.y, c.x) * 57.29578f, 1e-3);
+            EXPECT_NEAR(Variable::AnalogAngle, bg::HeadingDegrees(c.x, c.y), 1e-3);
         }
         // Let go of everything.
         in.BeginFrame();
