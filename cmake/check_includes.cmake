@@ -1,20 +1,24 @@
 # Fails when a source file includes a folder that its own folder must not depend on.
 # platform/ is the engine and knows nothing of the game; core/ sees only platform/;
-# the component folders see platform/, core/ and each other; app/ sees everything.
+# the component folders see platform/, core/ and each other; app/ sees everything, and nothing sees app/.
+# Every include is named from the source root: a `../` hides which folder it reaches into.
+# Run as: cmake -DSOURCE_DIR=<tree> -P check_includes.cmake
 set(_allowed_platform "platform")
 set(_allowed_core "platform;core")
-set(_components "flow;dungeon;actors;ui;hub")
 set(_allowed_component "platform;core;flow;dungeon;actors;ui;hub")
+set(_allowed_app "platform;core;flow;dungeon;actors;ui;hub;app")
 set(_all_game "core;flow;dungeon;actors;ui;hub;app")
 # Third-party headers that only the engine may include.
 set(_engine_only_regex "^(SDL|GL/|GLES3/|EGL/|epoxy/|emscripten|AL/|box2d/|stb/|imgui|backends/imgui)")
 
 set(_failures "")
-foreach(folder platform core flow dungeon actors ui hub)
+foreach(folder platform core flow dungeon actors ui hub app)
   if(folder STREQUAL "platform")
     set(_allowed ${_allowed_platform})
   elseif(folder STREQUAL "core")
     set(_allowed ${_allowed_core})
+  elseif(folder STREQUAL "app")
+    set(_allowed ${_allowed_app})
   else()
     set(_allowed ${_allowed_component})
   endif()
@@ -25,7 +29,9 @@ foreach(folder platform core flow dungeon actors ui hub)
     foreach(line ${_lines})
       if(line MATCHES "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
         set(_inc "${CMAKE_MATCH_1}")
-        if(_inc MATCHES "^([a-z]+)/")
+        if(_inc MATCHES "(^|/)\\.\\./")
+          string(APPEND _failures "${file}: includes ${_inc}: name it from the source root, not with ../\n")
+        elseif(_inc MATCHES "^([a-z]+)/")
           set(_top "${CMAKE_MATCH_1}")
           list(FIND _all_game "${_top}" _is_game)
           if(NOT _is_game EQUAL -1)
