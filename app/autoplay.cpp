@@ -172,28 +172,28 @@ void Autoplay::CountOutcomes(bg::Scene& scene) {
     if (dungeon && Variable::GameStateIndex == Variable::GameState::Win) {
         ++cleared_;
         retries_ = 0;
-        std::fprintf(stderr, "autoplay: level %d (world %d, stage %d) cleared at frame %ld, rss %ld kB\n",
-                     Variable::DungeonLevel, Variable::World, Variable::Stage, frames_, ResidentKilobytes());
+        BG_LOG_REPORT("autoplay", "level %d (world %d, stage %d) cleared at frame %ld, rss %ld kB",
+                      Variable::DungeonLevel, Variable::World, Variable::Stage, frames_, ResidentKilobytes());
     } else if (dungeon && Variable::GameStateIndex == Variable::GameState::Fail) {
         const std::string cause = lastDanger_.empty() ? "other" : lastDanger_;
         deaths_[cause] += 1;
         ++retries_;
-        std::fprintf(stderr, "autoplay: died on level %d (%s) at frame %ld, rss %ld kB\n", Variable::DungeonLevel,
-                     cause.c_str(), frames_, ResidentKilobytes());
+        BG_LOG_REPORT("autoplay", "died on level %d (%s) at frame %ld, rss %ld kB", Variable::DungeonLevel,
+                      cause.c_str(), frames_, ResidentKilobytes());
     }
     (void)scene;
     lastState_ = state;
 }
 
-void Autoplay::Report(std::FILE* out) const {
+void Autoplay::Report() const {
     int died = 0;
     std::string causes;
     for (const auto& [cause, n] : deaths_) {
         died += n;
         causes += " " + cause + " " + std::to_string(n);
     }
-    std::fprintf(out, "autoplay: %d stages cleared, %d deaths%s%s, %ld frames\n", cleared_, died,
-                 causes.empty() ? "" : ":", causes.c_str(), frames_);
+    BG_LOG_REPORT("autoplay", "%d stages cleared, %d deaths%s%s, %ld frames", cleared_, died,
+                  causes.empty() ? "" : ":", causes.c_str(), frames_);
 }
 
 void Autoplay::Frame(bg::Scene& scene, bg::Input& input) {

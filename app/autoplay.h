@@ -17,7 +17,6 @@
 #include "platform/input.h"
 #include "platform/math.h"
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,7 +31,7 @@ class Autoplay {
 public:
     void Frame(bg::Scene& scene, bg::Input& input);
     // One line: stages cleared, deaths by cause, frames played.
-    void Report(std::FILE* out) const;
+    void Report() const;
 
     int StagesCleared() const { return cleared_; }
 

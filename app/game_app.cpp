@@ -46,7 +46,7 @@ namespace {
 // crash-safety harness, which kills the game at random, knows which saves the file may hold.
 void SaveForHarness() {
     Variable::Credit += 1;
-    if (Game::Save()) std::fprintf(stderr, "save-every: saved credit %d\n", Variable::Credit);
+    if (Game::Save()) BG_LOG_REPORT("save-every", "saved credit %d", Variable::Credit);
 }
 
 // False with the reason in *error; a folder or a pipe is not a timeline.
@@ -133,7 +133,7 @@ int Run(const Options& options) {
         openedEarly = bg::Frontend::Create(view, &frontendError);
     }
     if (!loading.get()) {
-        std::fprintf(stderr, "content: %s\n", loadError.c_str());
+        BG_LOG_ERROR("content", "%s", loadError.c_str());
         return 1;
     }
     const bg::Content& content = game.content;
@@ -141,7 +141,7 @@ int Run(const Options& options) {
     if (options.exportAudio) {
         int written = 0;
         if (!bg::ExportClips(game.clips, *options.exportAudio, &written, &error)) {
-            std::fprintf(stderr, "audio: %s\n", error.c_str());
+            BG_LOG_ERROR("audio", "%s", error.c_str());
             return 1;
         }
         BG_LOG_INFO("audio", "wrote %d sounds and tracks to %s", written, options.exportAudio->c_str());
@@ -149,7 +149,7 @@ int Run(const Options& options) {
     }
 
     if (dataFolder.empty()) {
-        std::fprintf(stderr, "files: no data folder for the save file\n");
+        BG_LOG_ERROR("files", "no data folder for the save file");
         return 1;
     }
     Game::SetDataFolder(dataFolder);
@@ -165,12 +165,12 @@ int Run(const Options& options) {
     if (options.inputFile) {
         std::string text;
         if (!ReadText(*options.inputFile, &text, &error)) {
-            std::fprintf(stderr, "input: cannot read %s: %s\n", options.inputFile->c_str(), error.c_str());
+            BG_LOG_ERROR("input", "cannot read %s: %s", options.inputFile->c_str(), error.c_str());
             return 1;
         }
         auto parsed = bg::ParseInputTimeline(text, &error);
         if (!parsed) {
-            std::fprintf(stderr, "input: %s: %s\n", options.inputFile->c_str(), error.c_str());
+            BG_LOG_ERROR("input", "%s: %s", options.inputFile->c_str(), error.c_str());
             return 1;
         }
         timeline = std::move(*parsed);
@@ -181,7 +181,7 @@ int Run(const Options& options) {
     std::unique_ptr<bg::Frontend> frontend =
         options.headless ? bg::Frontend::Create(view, &frontendError) : std::move(openedEarly);
     if (!frontend) {
-        std::fprintf(stderr, "window: %s\n", frontendError.c_str());
+        BG_LOG_ERROR("window", "%s", frontendError.c_str());
         return 1;
     }
     frontend->keepStats = options.stats;
@@ -194,7 +194,7 @@ int Run(const Options& options) {
     if (options.recordFile) {
         if (!frameStep) frameStep = 1.0 / 60.0;
         if (!recorder.Open(*options.recordFile, *frameStep, dataFolder / "Save.dat", &error)) {
-            std::fprintf(stderr, "input: %s\n", error.c_str());
+            BG_LOG_ERROR("input", "%s", error.c_str());
             return 1;
         }
         input.onApply = [&recorder, &frame](const bg::InputEvent& e) { recorder.Add(frame, e); };
@@ -228,10 +228,10 @@ int Run(const Options& options) {
     });
     input.onApply = nullptr;
     if (options.recordFile && !recorder.Close()) {
-        std::fprintf(stderr, "input: cannot write %s\n", options.recordFile->c_str());
+        BG_LOG_ERROR("input", "cannot write %s", options.recordFile->c_str());
         return 1;
     }
-    if (options.autoplay) bot.Report(stderr);
+    if (options.autoplay) bot.Report();
     if (options.screenshot && !frontend->Screenshot(*options.screenshot)) return 1;
     if (options.stats) frontend->PrintStats(stdout);
 
@@ -239,7 +239,7 @@ int Run(const Options& options) {
         std::ofstream out(*options.dumpScene, std::ios::binary);
         out << JsonText(bg::DumpScene(scene), 1) << "\n";
         if (!out) {
-            std::fprintf(stderr, "dump: cannot write %s\n", options.dumpScene->c_str());
+            BG_LOG_ERROR("dump", "cannot write %s", options.dumpScene->c_str());
             return 1;
         }
     }
@@ -248,7 +248,7 @@ int Run(const Options& options) {
     // What an option asked to print must have arrived: a full disk or a closed pipe is a failure.
     if (options.printState || options.stats) {
         if (stdoutClosed || !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::fprintf(stderr, "output: cannot write to standard output: %s\n",
+            BG_LOG_ERROR("output", "cannot write to standard output: %s",
                          stdoutClosed ? "it is closed" : errno ? std::strerror(errno) : "write failed");
             return 1;
         }

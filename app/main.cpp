@@ -1,4 +1,5 @@
 #include "app/game_app.h"
+#include "platform/log.h"
 
 #include <cstdio>
 
@@ -6,7 +7,8 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = app::ParseOptions(argc, argv, &error);
     if (!options) {
-        std::fprintf(stderr, "blastgrid: %s\n%s", error.c_str(), app::Usage());
+        BG_LOG_ERROR("blastgrid", "%s", error.c_str());
+        std::fputs(app::Usage(), stderr);
         return 2;
     }
     if (options->help) {

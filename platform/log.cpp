@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace bg {
 
@@ -33,9 +34,19 @@ void Log(LogLevel level, const char* subsystem, const char* format, ...) {
     char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    std::fprintf(stderr, "%s: %s\n", subsystem, buffer);
+    // A content error can quote a long path and object chain: never cut a message short.
+    std::string longer;
+    if (length >= static_cast<int>(sizeof buffer)) {
+        longer.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(longer.data(), longer.size(), format, again);
+        longer.pop_back();
+    }
+    va_end(again);
+    std::fprintf(stderr, "%s: %s\n", subsystem, longer.empty() ? buffer : longer.c_str());
 }
 
 }  // namespace bg
