@@ -2,6 +2,7 @@
 
 #include "actors/target.h"
 #include "core/function.h"
+#include "core/game.h"
 #include "core/vocabulary.h"
 #include "dungeon/credit.h"
 #include "dungeon/dungeon_door.h"
@@ -23,12 +24,12 @@ void ScrPlayer::Describe(bg::FieldList<ScrPlayer>& f) {
     f.Add("AnimationController", &ScrPlayer::AnimationController);
     f.Add("MovementController", &ScrPlayer::MovementController);
     f.Add("PassThrough", &ScrPlayer::PassThrough);
-    f.Add("Head", &ScrPlayer::Head).MinCount(36);
-    f.Add("Body", &ScrPlayer::Body).MinCount(36);
-    f.Add("ArmLeft", &ScrPlayer::ArmLeft).MinCount(36);
-    f.Add("ArmRight", &ScrPlayer::ArmRight).MinCount(36);
-    f.Add("LegLeft", &ScrPlayer::LegLeft).MinCount(36);
-    f.Add("LegRight", &ScrPlayer::LegRight).MinCount(36);
+    f.Add("Head", &ScrPlayer::Head).MinCount(Game::kCharacterCount);
+    f.Add("Body", &ScrPlayer::Body).MinCount(Game::kCharacterCount);
+    f.Add("ArmLeft", &ScrPlayer::ArmLeft).MinCount(Game::kCharacterCount);
+    f.Add("ArmRight", &ScrPlayer::ArmRight).MinCount(Game::kCharacterCount);
+    f.Add("LegLeft", &ScrPlayer::LegLeft).MinCount(Game::kCharacterCount);
+    f.Add("LegRight", &ScrPlayer::LegRight).MinCount(Game::kCharacterCount);
     f.Add("CharacterIndex", &ScrPlayer::CharacterIndex);
     f.Add("MoveSpeed", &ScrPlayer::MoveSpeed).Range(0.0f, 20.0f);
     f.Add("Acceleration", &ScrPlayer::Acceleration);

@@ -47,15 +47,15 @@ void SetAmbientColor(const bg::Color& color) { bg::GetRenderEnvironment().ambien
 void ScrDungeon::Describe(bg::FieldList<ScrDungeon>& f) {
     f.Add("Player", &ScrDungeon::Player);
     f.Add("ViewManager", &ScrDungeon::ViewManager);
-    f.Add("Enemies", &ScrDungeon::Enemies).MinCount(4);
+    f.Add("Enemies", &ScrDungeon::Enemies).MinCount(kEnemyKinds);
     f.Add("Boss", &ScrDungeon::Boss).Required();
-    f.Add("Blocks", &ScrDungeon::Blocks).MinCount(6).Required();
-    f.Add("Water", &ScrDungeon::Water).MinCount(6).Required();
-    f.Add("Ground", &ScrDungeon::Ground).MinCount(6).Required();
-    f.Add("Wall", &ScrDungeon::Wall).MinCount(6).Required();
-    f.Add("Props", &ScrDungeon::Props).MinCount(6).Required();
-    f.Add("FloorTiles", &ScrDungeon::FloorTiles).MinCount(6).Required();
-    f.Add("Doors", &ScrDungeon::Doors).MinCount(6).Required();
+    f.Add("Blocks", &ScrDungeon::Blocks).MinCount(kThemeCount).Required();
+    f.Add("Water", &ScrDungeon::Water).MinCount(kThemeCount).Required();
+    f.Add("Ground", &ScrDungeon::Ground).MinCount(kThemeCount).Required();
+    f.Add("Wall", &ScrDungeon::Wall).MinCount(kThemeCount).Required();
+    f.Add("Props", &ScrDungeon::Props).MinCount(kThemeCount).Required();
+    f.Add("FloorTiles", &ScrDungeon::FloorTiles).MinCount(kThemeCount).Required();
+    f.Add("Doors", &ScrDungeon::Doors).MinCount(kThemeCount).Required();
     f.Add("Bounds", &ScrDungeon::Bounds);
     f.Add("EnemyCoverage", &ScrDungeon::EnemyCoverage).Range(0, 1);
     f.Add("WaterCoverage", &ScrDungeon::WaterCoverage).Range(0, 1);
@@ -86,7 +86,10 @@ std::string ScrDungeon::CheckContent() const {
 
 bool ScrDungeon::IsBossStage() { return Variable::Stage == Variable::StagesPerWorld; }
 
-int ScrDungeon::ThemeIndex() { return ((Variable::World - 1) % 6 + 6) % 6; }
+int ScrDungeon::ThemeIndex() {
+    constexpr int n = static_cast<int>(kThemeCount);
+    return ((Variable::World - 1) % n + n) % n;
+}
 
 void ScrDungeon::SetGridSize() {
     if (Variable::Stage == 1) GridSize = {static_cast<float>(MinSize), static_cast<float>(MinSize)};
@@ -242,7 +245,7 @@ void ScrDungeon::InstantiateObjects() {
 
     if (Variable::Stage > 1) {
         for (const Cell& c : EnemyGrid) {
-            const int kind = Draw(std::clamp(Variable::Stage - 1, 0, 4));
+            const int kind = Draw(std::clamp(Variable::Stage - 1, 0, static_cast<int>(kEnemyKinds)));
             const float heading = static_cast<float>(Draw(5) * 90);
             Place(Enemies[static_cast<size_t>(kind)], c, heading);
         }

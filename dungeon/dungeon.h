@@ -11,6 +11,10 @@ public:
     using Cell = bg::Vec2;
     static constexpr int kMinGridSize = 3;
     static constexpr int kMaxGridSize = 15;
+    // Worlds cycle through the themes; every themed template list holds one entry per theme.
+    static constexpr size_t kThemeCount = 6;
+    // Stage s draws its enemies from the first s - 1 kinds, so a world's last stages meet them all.
+    static constexpr size_t kEnemyKinds = 4;
 
     bg::ObjectRef Player;
     bg::TransformRef ViewManager;

@@ -27,11 +27,11 @@ float Unit(uint32_t h) { return static_cast<float>(h & 0xffffu) / 65535.0f; }
 
 void ScrSurroundings::Describe(bg::FieldList<ScrSurroundings>& f) {
     f.Add("Dungeon", &ScrSurroundings::Dungeon).Required();
-    f.Add("Tiles", &ScrSurroundings::Tiles).Count(kThemes * kTilesPerTheme).Required();
-    f.Add("Props", &ScrSurroundings::Props).Count(kThemes * kPropsPerTheme).Required();
-    f.Add("Backdrops", &ScrSurroundings::Backdrops).Count(kThemes).Required();
-    f.Add("SkyColors", &ScrSurroundings::SkyColors).Count(kThemes);
-    f.Add("AmbientColors", &ScrSurroundings::AmbientColors).Count(kThemes);
+    f.Add("Tiles", &ScrSurroundings::Tiles).Count(ScrDungeon::kThemeCount * kTilesPerTheme).Required();
+    f.Add("Props", &ScrSurroundings::Props).Count(ScrDungeon::kThemeCount * kPropsPerTheme).Required();
+    f.Add("Backdrops", &ScrSurroundings::Backdrops).Count(ScrDungeon::kThemeCount).Required();
+    f.Add("SkyColors", &ScrSurroundings::SkyColors).Count(ScrDungeon::kThemeCount);
+    f.Add("AmbientColors", &ScrSurroundings::AmbientColors).Count(ScrDungeon::kThemeCount);
     f.Add("TileSize", &ScrSurroundings::TileSize).Above(0.0f);
     f.Add("Reach", &ScrSurroundings::Reach);
     f.Add("NearRings", &ScrSurroundings::NearRings).Min(0);

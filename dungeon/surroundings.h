@@ -12,7 +12,6 @@
 class ScrSurroundings : public bg::Component {
 public:
     static constexpr const char* kTypeName = "ScrSurroundings";
-    static constexpr int kThemes = 6;
     static constexpr int kTilesPerTheme = 4;  // two near the walls, two further out
     static constexpr int kPropsPerTheme = 4;  // two small, two large
 

@@ -4,8 +4,8 @@
 #include "platform/particles.h"
 
 void ScrThemeDust::Describe(bg::FieldList<ScrThemeDust>& f) {
-    f.Add("StartColors", &ScrThemeDust::StartColors).Count(kThemes);
-    f.Add("EndColors", &ScrThemeDust::EndColors).Count(kThemes);
+    f.Add("StartColors", &ScrThemeDust::StartColors).Count(ScrDungeon::kThemeCount);
+    f.Add("EndColors", &ScrThemeDust::EndColors).Count(ScrDungeon::kThemeCount);
 }
 
 void ScrThemeDust::OnStart() {

@@ -11,7 +11,6 @@
 class ScrThemeDust : public bg::Component {
 public:
     static constexpr const char* kTypeName = "ScrThemeDust";
-    static constexpr size_t kThemes = 6;
 
     // One per theme, in world order (theme = (world - 1) mod 6).
     std::vector<bg::Color> StartColors;

@@ -1,6 +1,7 @@
 #include "ui/notification.h"
 
 #include "core/function.h"
+#include "dungeon/power_up.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -8,7 +9,7 @@
 #include <algorithm>
 
 void ScrNotification::Describe(bg::FieldList<ScrNotification>& f) {
-    f.Add("PowerUps", &ScrNotification::PowerUps).MinCount(6).Required().With<bg::UiRect>();
+    f.Add("PowerUps", &ScrNotification::PowerUps).MinCount(ScrPowerUp::kKinds).Required().With<bg::UiRect>();
     f.Add("HarvestTimer", &ScrNotification::HarvestTimer).Required().With<bg::UiRect>();
     f.Add("Notification", &ScrNotification::Notification);
     f.Add("NotificationTransform", &ScrNotification::NotificationTransform);
@@ -80,7 +81,7 @@ void ScrNotification::OnFrame() {
         const int index = static_cast<int>(TypeIndex);
         if (TypeIndex == Type::HarvestTimer)
             Notification = HarvestTimer;
-        else if (index >= 1 && index <= 6 && static_cast<size_t>(index) <= PowerUps.size())
+        else if (index >= 1 && static_cast<size_t>(index) <= ScrPowerUp::kKinds && static_cast<size_t>(index) <= PowerUps.size())
             Notification = PowerUps[static_cast<size_t>(index - 1)];
         else
             Notification = nullptr;

@@ -184,7 +184,7 @@ TEST_F(EnemyContentTest, TaggedSightRaysAnswerExactlyAsPlainRaysOverARecordedStr
     ASSERT_FALSE(gen->GroundGrid.empty());
     for (int i = 0; i < 20; ++i) {
         const bg::Vec2 cell = gen->GroundGrid[static_cast<size_t>(i * 3) % gen->GroundGrid.size()];
-        Object* o = scene.Instantiate(Template(kKinds[i % 4]), Vec3(cell.x * kCell, 0, cell.y * kCell), Vec3(0));
+        Object* o = scene.Instantiate(Template(kKinds[static_cast<size_t>(i) % ScrDungeon::kEnemyKinds]), Vec3(cell.x * kCell, 0, cell.y * kCell), Vec3(0));
         o->Get<ScrEnemy>()->Scale = 1;
     }
     const bg::TagId playerTag = bg::TagTable::Find(Tag::Player);

@@ -5,6 +5,7 @@
 #include "actors/target_look.h"
 #include "app/game_content.h"
 #include "app/register.h"
+#include "core/game.h"
 #include "core/vocabulary.h"
 #include "dungeon/wall.h"
 #include "platform/animation.h"
@@ -23,7 +24,7 @@ namespace {
 using bg::Object;
 using bg::Vec3;
 
-constexpr int kCharacters = 36;
+constexpr int kCharacters = static_cast<int>(Game::kCharacterCount);
 constexpr float kCell = 0.8f;
 
 // The shipped content, loaded once, as the game loads it.

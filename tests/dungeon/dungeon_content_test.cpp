@@ -32,6 +32,7 @@ using bg::Vec3;
 
 // In world order: theme index = (world - 1) mod 6.
 const char* const kThemes[] = {"Meadow", "Desert", "Frost", "Volcano", "Swamp", "Candy"};
+static_assert(std::size(kThemes) == ScrDungeon::kThemeCount, "one name per theme");
 constexpr int kTriangleBudget = 300;
 
 struct Loaded {
