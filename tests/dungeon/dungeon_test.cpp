@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -243,6 +244,41 @@ TEST_F(DungeonPlacementTest, PropsFaceAlongTheirCorridorAndHalfAreMirrored) {
         const float sx = p->GetTransform().localScale.x;
         EXPECT_TRUE(sx == 1 || sx == -1);
     }
+}
+
+// The layout fingerprint pins the lists; this pins what is made from them: which template each cell gets
+// (enemy kinds by stage, the boss or the door), its heading, the props' mirroring and which wall hides the
+// power-up, so a change in any draw made while instantiating changes it.
+TEST_F(DungeonPlacementTest, GoldenInstantiationFingerprint) {
+    uint64_t hash = 1469598103934665603ULL;
+    auto mix = [&](int64_t v) {
+        hash ^= static_cast<uint64_t>(v + 1000);
+        hash *= 1099511628211ULL;
+    };
+    for (int level = 0; level < 24; ++level) {
+        if (level == 0) {
+            Build(level);
+        } else {
+            for (bg::Object* c : std::vector<bg::Object*>(root->Children()))
+                if (c != player) scene.Destroy(c);
+            scene.RunFrame(0);
+            Variable::DungeonLevel = level;
+            Variable::World = level / 8 + 1;
+            Variable::Stage = level % 8 + 1;
+            dungeon->OnStart();
+        }
+        for (bg::Object* c : root->Children()) {
+            if (c == player) continue;
+            for (char ch : c->name) mix(ch);
+            const bg::Transform& t = c->GetTransform();
+            mix(std::lround(t.localPosition.x / 0.8f));
+            mix(std::lround(t.localPosition.z / 0.8f));
+            mix(std::lround(t.localEulerAngles.y));
+            mix(std::lround(t.localScale.x));
+            if (const ScrWall* w = c->Get<ScrWall>()) mix(static_cast<int64_t>(w->TypeIndex));
+        }
+    }
+    EXPECT_EQ(hash, 6459504341277166953u);
 }
 
 TEST_F(DungeonPlacementTest, TheSameLevelGivesTheSameStage) {
