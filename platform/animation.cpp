@@ -211,12 +211,14 @@ const AnimationClip* AnimationLibrary::FindClip(std::string_view name) const {
 
 bool AnimationLibrary::LoadFolder(const std::filesystem::path& folder, std::string* error) {
     std::map<std::string, Json> documents;
-    for (const auto& f : JsonFilesIn(folder, false)) {
-        Json j;
-        if (!ReadJsonFile(f, "animations/" + f.filename().string(), &j, error)) return false;
-        documents[f.stem().string()] = std::move(j);
-    }
-    return Load(documents, error);
+    const bool read = ForEachJsonFile(
+        folder, "animations", false,
+        [&documents](const std::string& name, const std::string&, Json& j, std::string*) {
+            documents[name] = std::move(j);
+            return true;
+        },
+        error);
+    return read && Load(documents, error);
 }
 
 bool AnimationLibrary::Load(const std::map<std::string, Json>& documents, std::string* error) {

@@ -279,12 +279,14 @@ bool Content::Load(const std::filesystem::path& dir, std::string* error) {
     if (!LoadLayers(layers, "layers.json", error)) return false;
 
     std::map<std::string, Json> templates;
-    for (const auto& f : JsonFilesIn(dir / "templates", false)) {
-        Json j;
-        const std::string label = "templates/" + f.filename().string();
-        if (!ReadJsonFile(f, label, &j, error)) return false;
-        templates[f.stem().string()] = std::move(j);
-    }
+    const bool read = ForEachJsonFile(
+        dir / "templates", "templates", false,
+        [&templates](const std::string& name, const std::string&, Json& j, std::string*) {
+            templates[name] = std::move(j);
+            return true;
+        },
+        error);
+    if (!read) return false;
     Json scene;
     if (!ReadJsonFile(dir / "scene.json", "scene.json", &scene, error)) return false;
     // Layers survive LoadFromJson, which only clears objects.

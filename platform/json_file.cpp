@@ -46,4 +46,34 @@ std::vector<std::filesystem::path> JsonFilesIn(const std::filesystem::path& dir,
     return files;
 }
 
+bool ForEachJsonFile(const std::filesystem::path& dir, const std::string& kind, bool recursive,
+                     const JsonFileVisitor& each, std::string* error) {
+    for (const auto& f : JsonFilesIn(dir, recursive)) {
+        const std::string label = kind + "/" + std::filesystem::relative(f, dir).generic_string();
+        nlohmann::ordered_json j;
+        if (!ReadJsonFile(f, label, &j, error)) return false;
+        if (!each(f.stem().string(), label, j, error)) return false;
+    }
+    return true;
+}
+
+bool LoadLibraryFolder(const std::filesystem::path& dir, const std::string& kind, const std::string& noun,
+                       const std::function<bool(const std::string& name)>& has,
+                       const std::function<bool(const std::string& name, const nlohmann::ordered_json& document,
+                                                std::string* why)>& add,
+                       std::string* error) {
+    return ForEachJsonFile(
+        dir, kind, true,
+        [&](const std::string& name, const std::string& label, nlohmann::ordered_json& j, std::string* err) {
+            std::string why;
+            if (has(name))
+                why = "a " + noun + " named \"" + name + "\" is already loaded from another file";
+            else if (add(name, j, &why))
+                return true;
+            *err = label + ": " + why;
+            return false;
+        },
+        error);
+}
+
 }  // namespace bg

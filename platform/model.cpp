@@ -709,22 +709,9 @@ bool ModelLibrary::Add(const std::string& name, const Json& j, std::string* erro
 }
 
 bool ModelLibrary::LoadDir(const std::filesystem::path& dir, std::string* error) {
-    for (const auto& f : JsonFilesIn(dir, true)) {
-        const std::string label = "models/" + std::filesystem::relative(f, dir).generic_string();
-        const std::string name = f.stem().string();
-        if (models_.count(name)) {
-            *error = label + ": a model named \"" + name + "\" is already loaded from another file";
-            return false;
-        }
-        Json j;
-        if (!ReadJsonFile(f, label, &j, error)) return false;
-        std::string why;
-        if (!Add(name, j, &why)) {
-            *error = label + ": " + why;
-            return false;
-        }
-    }
-    return true;
+    return LoadLibraryFolder(
+        dir, "models", "model", [this](const std::string& name) { return models_.count(name) > 0; },
+        [this](const std::string& name, const Json& j, std::string* why) { return Add(name, j, why); }, error);
 }
 
 const Model* ModelLibrary::Find(std::string_view name) const {

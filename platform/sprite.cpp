@@ -336,22 +336,9 @@ bool SpriteLibrary::Add(const std::string& name, const Json& j, std::string* err
 }
 
 bool SpriteLibrary::LoadDir(const std::filesystem::path& dir, std::string* error) {
-    for (const auto& f : JsonFilesIn(dir, true)) {
-        const std::string label = "sprites/" + std::filesystem::relative(f, dir).generic_string();
-        const std::string name = f.stem().string();
-        if (sprites_.count(name)) {
-            *error = label + ": a sprite named \"" + name + "\" is already loaded from another file";
-            return false;
-        }
-        Json j;
-        if (!ReadJsonFile(f, label, &j, error)) return false;
-        std::string why;
-        if (!Add(name, j, &why)) {
-            *error = label + ": " + why;
-            return false;
-        }
-    }
-    return true;
+    return LoadLibraryFolder(
+        dir, "sprites", "sprite", [this](const std::string& name) { return sprites_.count(name) > 0; },
+        [this](const std::string& name, const Json& j, std::string* why) { return Add(name, j, why); }, error);
 }
 
 const Sprite* SpriteLibrary::Find(std::string_view name) const {
