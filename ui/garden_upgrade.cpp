@@ -47,28 +47,9 @@ void ScrGardenUpgrade::OnActivate() {
     if (InfoText) InfoText->text = "Plant Tree #" + std::to_string(TreeIndex + 1);
 }
 
-void ScrGardenUpgrade::OnFrame() {
-    switch (StateIndex) {
-        case State::Reveal:
-            if (panel_slide::In(Panel.Get(), PositionHidden, AnimTime, AnimSpeed)) StateIndex = State::Active;
-            break;
-        case State::Active:
-            break;
-        case State::Hide:
-            if (panel_slide::Out(Panel.Get(), PositionHidden, AnimTime, AnimSpeed)) {
-                Variable::GameStateIndex = Variable::GameState::Play;
-                StateIndex = State::Reveal;
-                GetObject().SetActive(false);
-            }
-            break;
-    }
-}
+void ScrGardenUpgrade::OnFrame() { panel_slide::Step(*this); }
 
-void ScrGardenUpgrade::ButtonClose() {
-    if (StateIndex != State::Active) return;
-    Function::SoundPlay(Sound::Button);
-    StateIndex = State::Hide;
-}
+void ScrGardenUpgrade::ButtonClose() { panel_slide::Close(*this); }
 
 void ScrGardenUpgrade::ButtonBuy() {
     if (StateIndex != State::Active) return;

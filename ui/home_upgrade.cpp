@@ -46,28 +46,9 @@ void ScrHomeUpgrade::SetButtonInfoPrice() {
     }
 }
 
-void ScrHomeUpgrade::OnFrame() {
-    switch (StateIndex) {
-        case State::Reveal:
-            if (panel_slide::In(Panel.Get(), PositionHidden, AnimTime, AnimSpeed)) StateIndex = State::Active;
-            break;
-        case State::Active:
-            break;
-        case State::Hide:
-            if (panel_slide::Out(Panel.Get(), PositionHidden, AnimTime, AnimSpeed)) {
-                Variable::GameStateIndex = Variable::GameState::Play;
-                StateIndex = State::Reveal;
-                GetObject().SetActive(false);
-            }
-            break;
-    }
-}
+void ScrHomeUpgrade::OnFrame() { panel_slide::Step(*this); }
 
-void ScrHomeUpgrade::ButtonClose() {
-    if (StateIndex != State::Active) return;
-    Function::SoundPlay("Button", 0, Function::KeepPitch);
-    StateIndex = State::Hide;
-}
+void ScrHomeUpgrade::ButtonClose() { panel_slide::Close(*this); }
 
 void ScrHomeUpgrade::ButtonBuy() {
     if (StateIndex != State::Active) return;

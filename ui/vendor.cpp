@@ -27,28 +27,9 @@ void ScrVendor::OnStart() {
     VendingMachine = machine ? bg::ObjectRef(&machine->GetObject()) : bg::ObjectRef();
 }
 
-void ScrVendor::OnFrame() {
-    switch (StateIndex) {
-        case State::Reveal:
-            if (panel_slide::In(Panel.Get(), PositionHidden, AnimTime, AnimSpeed)) StateIndex = State::Active;
-            break;
-        case State::Active:
-            break;
-        case State::Hide:
-            if (panel_slide::Out(Panel.Get(), PositionHidden, AnimTime, AnimSpeed)) {
-                Variable::GameStateIndex = Variable::GameState::Play;
-                StateIndex = State::Reveal;
-                GetObject().SetActive(false);
-            }
-            break;
-    }
-}
+void ScrVendor::OnFrame() { panel_slide::Step(*this); }
 
-void ScrVendor::ButtonClose() {
-    if (StateIndex != State::Active) return;
-    Function::SoundPlay(Sound::Button);
-    StateIndex = State::Hide;
-}
+void ScrVendor::ButtonClose() { panel_slide::Close(*this); }
 
 void ScrVendor::ButtonBuy() {
     auto* machine = VendingMachine ? VendingMachine->Get<ScrVendingMachine>() : nullptr;
