@@ -1336,7 +1336,15 @@ void GlRenderer::SyncUiTextures() {
         // One level below the atlas' two texels per reference pixel is all a phone-sized canvas needs;
         // deeper levels smear a slice that is squashed in one direction with its neighbours' outlines.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
-        glGenerateMipmap(GL_TEXTURE_2D);
+        if (atlas.width % 2 == 0 && atlas.height % 2 == 0) {
+            // Made here rather than generated: on a software rasteriser generating it is a draw that
+            // costs the first frame ~60 ms.
+            const Image half = HalfSize(atlas);
+            glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, half.width, half.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         half.rgba.data());
+        } else {
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

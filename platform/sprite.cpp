@@ -497,6 +497,26 @@ void SpriteLibrary::BuildAtlas() {
     }
 }
 
+Image HalfSize(const Image& image) {
+    Image half;
+    half.width = image.width / 2;
+    half.height = image.height / 2;
+    half.rgba.resize(static_cast<size_t>(half.width) * static_cast<size_t>(half.height) * 4);
+    const size_t stride = static_cast<size_t>(image.width) * 4;
+    for (int y = 0; y < half.height; ++y) {
+        const uint8_t* low = &image.rgba[static_cast<size_t>(2 * y) * stride];
+        const uint8_t* high = low + stride;
+        uint8_t* out = &half.rgba[static_cast<size_t>(y) * static_cast<size_t>(half.width) * 4];
+        for (size_t i = 0; i < static_cast<size_t>(half.width) * 4; ++i) {
+            const size_t a = (i / 4) * 8 + i % 4;
+            const int bottom = (low[a] + low[a + 4] + 1) >> 1;
+            const int top = (high[a] + high[a + 4] + 1) >> 1;
+            out[i] = static_cast<uint8_t>((bottom + top + 1) >> 1);
+        }
+    }
+    return half;
+}
+
 SpriteLibrary& Sprites() {
     static SpriteLibrary library;
     return library;

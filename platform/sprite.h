@@ -47,6 +47,11 @@ struct Image {
 // Draws a sprite's layers at its resolution.
 Image RasteriseSprite(const Sprite& sprite);
 
+// The next mip level of an image of even width and height: each 2 x 2 block averaged, each row's pair
+// rounded first and then the two rows, the way Mesa's generator rounds, so a texture given this level
+// samples as one whose level was generated (and the software rasteriser does not draw it at start).
+Image HalfSize(const Image& image);
+
 class SpriteLibrary {
 public:
     bool LoadDir(const std::filesystem::path& dir, std::string* error);

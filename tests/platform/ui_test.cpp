@@ -533,6 +533,48 @@ TEST(Sprites, TheAtlasCacheReadsBackTheSameAtlasAndFollowsItsContent) {
     std::filesystem::remove_all(folder);
 }
 
+// The atlas' mip level is made on the CPU; it must round as the driver's generator did, or every sliced
+// button's edge would shift by a step. Each case is one 2 x 2 block: bottom pair, top pair, expected.
+TEST(Sprites, HalfSizeAveragesBlocksRoundingEachPairThenTheRows) {
+    const struct {
+        uint8_t bottom[2], top[2], expected;
+    } cases[] = {
+        {{0, 1}, {0, 0}, 1},  // 0.5 rounds up to 1, then 0.5 again: a rounded average of four gives 0
+        {{1, 1}, {0, 0}, 1},
+        {{0, 0}, {0, 0}, 0},
+        {{255, 255}, {255, 254}, 255},
+        {{10, 20}, {30, 41}, 26},   // 15 and 36 (35.5 rounded up), then 25.5 rounded up
+    };
+    for (const auto& c : cases) {
+        bg::Image image;
+        image.width = 2;
+        image.height = 2;
+        image.rgba.assign(16, 0);
+        for (int k = 0; k < 4; ++k) {
+            image.rgba[static_cast<size_t>(k)] = c.bottom[0];
+            image.rgba[static_cast<size_t>(4 + k)] = c.bottom[1];
+            image.rgba[static_cast<size_t>(8 + k)] = c.top[0];
+            image.rgba[static_cast<size_t>(12 + k)] = c.top[1];
+        }
+        const bg::Image half = bg::HalfSize(image);
+        ASSERT_EQ(half.width, 1);
+        ASSERT_EQ(half.height, 1);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(half.rgba[static_cast<size_t>(k)], c.expected) << int(c.bottom[0]) << " " << int(c.top[1]);
+    }
+    // Blocks land where they belong: a 4 x 2 image halves into its left and right blocks.
+    bg::Image wide;
+    wide.width = 4;
+    wide.height = 2;
+    wide.rgba.assign(32, 0);
+    for (size_t i : {8u, 12u, 24u, 28u})
+        wide.rgba[i] = 200;  // red of the right block
+    const bg::Image half = bg::HalfSize(wide);
+    ASSERT_EQ(half.rgba.size(), 8u);
+    EXPECT_EQ(half.rgba[0], 0);
+    EXPECT_EQ(half.rgba[4], 200);
+}
+
 // An atlas baked with the build is read instead of drawn and never written over; one baked from other
 // sprites is ignored. Pixels dropped after upload come back the same, and the layout never moves.
 TEST(Sprites, ABakedAtlasIsReadOnlyAndDroppedPixelsComeBackTheSame) {
