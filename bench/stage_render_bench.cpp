@@ -1,5 +1,7 @@
 // Rendered frames of the largest stage from the shipped content, seen through the game's camera, with and
 // without the themed surroundings past its walls: the two run side by side, so their cost reads off one run.
+// The CPU column is the whole process's, the software rasteriser's threads included: on a busy machine it
+// moves less than the real time does.
 
 #include "bench/largest_stage.h"
 #include "platform/frontend.h"
@@ -50,6 +52,7 @@ BENCHMARK(BM_RenderLargestStage)
     ->Args({0, 720, 1280})
     ->Args({1, 720, 1280})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 }  // namespace

@@ -18,6 +18,7 @@ void MeshRenderer::Describe(FieldList<MeshRenderer>& f) {
     f.Add("Model", &MeshRenderer::model);
     f.Add("Color", &MeshRenderer::color);
     f.Add("CastShadows", &MeshRenderer::castShadows);
+    f.Add("VertexLighting", &MeshRenderer::vertexLighting);
 }
 
 Camera* Camera::Main() {

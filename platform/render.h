@@ -29,6 +29,10 @@ public:
     // Multiplies the model's colours; an alpha below 1 draws the model in the transparent pass (fades).
     Color color{1, 1, 1, 1};
     bool castShadows = true;
+    // Lit per vertex in every quality preset, as the software preset lights everything: for wide surfaces
+    // away from the play (the ground and backdrop past a stage's walls) whose look needs no light per pixel,
+    // which a software rasteriser pays for on every pixel they cover.
+    bool vertexLighting = false;
 
     static void Describe(FieldList<MeshRenderer>& f);
 };

@@ -487,7 +487,8 @@ struct DrawLists {
     // With static shadows, casters holds only the moving ones; standingCasters the standing ones that the
     // standing map needs drawn again this frame: all of them when it is baked whole (bakeAll), else those
     // that reach into bakeRect, the texels where casters came, went or moved (none when it is empty).
-    std::vector<DrawItem> opaque, casters, standingCasters, transparent;
+    // vertexLit: opaque items lit per vertex although the preset lights per pixel (drawn after opaque).
+    std::vector<DrawItem> opaque, vertexLit, casters, standingCasters, transparent;
     std::vector<glm::ivec4> standingRects;  // the texels each of standingCasters covers, while gathering
     std::vector<ParticleInstance> particles;
     bool bakeAll = false;
@@ -495,6 +496,7 @@ struct DrawLists {
     void Clear() {
         instances.clear();
         opaque.clear();
+        vertexLit.clear();
         casters.clear();
         standingCasters.clear();
         standingRects.clear();
@@ -581,7 +583,7 @@ private:
     void Present(const RenderTarget& frame);
 
     void HoldShadowBox(SceneView& view);
-    void UseMeshProgram(const SceneView& view);
+    void UseMeshProgram(const SceneView& view, bool vertexLighting);
     void SyncUiTextures();
     void DrawGroups(const std::vector<DrawItem>& items);
     void SetInstanceAttribs(size_t firstInstance);
@@ -1081,7 +1083,10 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
         const uint32_t index = static_cast<uint32_t>(lists.instances.size());
         lists.instances.push_back({world, tint});
         const float depth = glm::dot(centre - view.camPos, view.camForward);
-        if (seen) (tint.a < 0.999f ? lists.transparent : lists.opaque).push_back({slot, index, depth});
+        const bool perVertex = renderer && renderer->vertexLighting && !quality_.vertexLighting;
+        if (seen)
+            (tint.a < 0.999f ? lists.transparent : perVertex ? lists.vertexLit : lists.opaque)
+                .push_back({slot, index, depth});
         if (!casts) return;
         if (view.staticShadows && renderer) {
             Standing& st = standing_[renderer];
@@ -1158,7 +1163,8 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
             lists.standingCasters.resize(kept);
         }
     }
-    stats_.meshInstances += static_cast<int>(lists.opaque.size() + lists.transparent.size());
+    stats_.meshInstances +=
+        static_cast<int>(lists.opaque.size() + lists.vertexLit.size() + lists.transparent.size());
     stats_.particles += static_cast<int>(lists.particles.size());
 
     // Opaque and caster runs need their instances contiguous per mesh: re-lay the instance data in sorted
@@ -1169,18 +1175,23 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
     // Opaque runs go front to back: each mesh's run ordered by its nearest instance, the instances nearest
     // first, so the depth test turns hidden fragments away before they are shaded.
     slotNear_.assign(meshes_.size(), std::numeric_limits<float>::max());
-    for (const DrawItem& d : lists.opaque)
-        slotNear_[static_cast<size_t>(d.slot)] = std::min(slotNear_[static_cast<size_t>(d.slot)], d.depth);
-    std::sort(lists.opaque.begin(), lists.opaque.end(), [this](const DrawItem& a, const DrawItem& b) {
+    for (const auto* list : {&lists.opaque, &lists.vertexLit})
+        for (const DrawItem& d : *list) {
+            float& nearest = slotNear_[static_cast<size_t>(d.slot)];
+            nearest = std::min(nearest, d.depth);
+        }
+    const auto frontToBack = [this](const DrawItem& a, const DrawItem& b) {
         if (a.slot == b.slot) return a.depth < b.depth;
         const float na = slotNear_[static_cast<size_t>(a.slot)], nb = slotNear_[static_cast<size_t>(b.slot)];
         return na != nb ? na < nb : a.slot < b.slot;
-    });
+    };
+    std::sort(lists.opaque.begin(), lists.opaque.end(), frontToBack);
+    std::sort(lists.vertexLit.begin(), lists.vertexLit.end(), frontToBack);
     std::sort(lists.casters.begin(), lists.casters.end(), bySlot);
     std::sort(lists.standingCasters.begin(), lists.standingCasters.end(), bySlot);
     std::sort(lists.transparent.begin(), lists.transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
-    for (auto* list : {&lists.opaque, &lists.casters, &lists.standingCasters}) {
+    for (auto* list : {&lists.opaque, &lists.vertexLit, &lists.casters, &lists.standingCasters}) {
         for (DrawItem& d : *list) {
             lists.instances.push_back(lists.instances[d.instance]);
             d.instance = static_cast<uint32_t>(lists.instances.size() - 1);
@@ -1229,9 +1240,9 @@ void GlRenderer::ShadowPass(const SceneView& view, const DrawLists& lists) {
 
 // The lit mesh program with everything the opaque and transparent passes share: matrices, light, ambient
 // and the shadow map on unit 0.
-void GlRenderer::UseMeshProgram(const SceneView& view) {
+void GlRenderer::UseMeshProgram(const SceneView& view, bool vertexLighting) {
     const RenderEnvironment& env = GetRenderEnvironment();
-    const GLuint program = quality_.vertexLighting ? vertexLitProgram_ : meshProgram_;
+    const GLuint program = vertexLighting ? vertexLitProgram_ : meshProgram_;
     glUseProgram(program);
     auto loc = [program](const char* n) { return glGetUniformLocation(program, n); };
     glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
@@ -1268,8 +1279,11 @@ void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
     const Color bg = view.camera->background;
     glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, bg.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    UseMeshProgram(view);
+    UseMeshProgram(view, quality_.vertexLighting);
     DrawGroups(lists.opaque);
+    if (lists.vertexLit.empty()) return;
+    UseMeshProgram(view, true);
+    DrawGroups(lists.vertexLit);
 }
 
 // Each fading model lays down its depth first so only its nearest surface blends.
@@ -1277,7 +1291,7 @@ void GlRenderer::TransparentPass(const SceneView& view, const DrawLists& lists) 
     if (lists.transparent.empty()) return;
     Bind(view.target);
     Apply(kTransparentPass);
-    UseMeshProgram(view);
+    UseMeshProgram(view, quality_.vertexLighting);
     for (const DrawItem& d : lists.transparent) {
         const GpuMesh& m = meshes_[static_cast<size_t>(d.slot)];
         glBindVertexArray(m.vao);

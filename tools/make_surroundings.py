@@ -233,10 +233,13 @@ def write_model(name, comment, parts):
         f.write("\n  ]\n}\n")
 
 
-def write_template(name, model, shadows):
+def write_template(name, model, shadows, per_vertex):
     renderer = {"type": "MeshRenderer", "Model": model}
     if not shadows:
         renderer["CastShadows"] = False
+    if per_vertex:
+        # Wide, flat and away from the play: light per pixel would cost every pixel they cover and show nothing.
+        renderer["VertexLighting"] = True
     with open(os.path.join(TEMPLATES, name + ".json"), "w") as f:
         json.dump({"name": name, "components": [renderer]}, f, indent=2)
         f.write("\n")
@@ -252,17 +255,17 @@ def main():
             for i, parts in enumerate(group):
                 name = "Surround%s%s%d" % (theme, kind, i)
                 write_model(name, "%s ground past the outer walls (%s, shade %d)" % (theme, kind.lower(), i), parts)
-                write_template(name, name, False)
+                write_template(name, name, False, True)
                 tiles.append(name)
         for i, parts in enumerate(t["props"]):
             name = "Surround%sProp%d" % (theme, i)
             write_model(name, "%s prop scattered past the outer walls (%s)" % (theme, "small" if i < 2 else "large"),
                         parts)
-            write_template(name, name, i >= 2)  # small props cast no shadow: it costs more than it shows
+            write_template(name, name, i >= 2, True)  # small props cast no shadow: it costs more than it shows
             decor.append(name)
         name = "Surround%sBackdrop" % theme
         write_model(name, "%s backdrop beyond the far side of the stage" % theme, t["backdrop"])
-        write_template(name, name, False)
+        write_template(name, name, False, True)
         summary[theme] = dict(tiles=tiles, decor=decor, backdrop=name, sky=t["sky"], ambient=t["ambient"])
     print(json.dumps(summary, indent=1))
 

@@ -295,6 +295,37 @@ TEST_F(RenderTest, EveryPresetKeepsTheColoursAndTheShadow) {
     }
 }
 
+// A renderer lit per vertex in the full preset (the surroundings' ground) keeps its colour and the shadows
+// cast on it, looks as it does in the software preset, and still draws in front of what it hides.
+TEST_F(RenderTest, VertexLitRenderersKeepColourAndShadowInTheFullPreset) {
+    const bg::Vec3 shadowSpot{0.8f, 0, -0.8f}, litSpot{-1.2f, 0, 1.2f};
+    Frame();
+    const bg::Vec3 perPixel = At(litSpot);
+    const bg::RenderStats before = frontend->GetRenderer().Stats();
+    auto* ground = scene.FindRoot("Ground")->Get<bg::MeshRenderer>();
+    ground->vertexLighting = true;
+    Frame();
+    const bg::Vec3 lit = At(litSpot);
+    EXPECT_NEAR(Luma(lit), Luma(perPixel), 0.03f);
+    EXPECT_GT(lit.g, lit.r);
+    EXPECT_LT(Luma(At(shadowSpot)), Luma(lit) * 0.8f) << "the block's shadow falls on it";
+    EXPECT_GT(At({0, 1, 0}).r, 0.6f) << "the block on it still shows";
+    EXPECT_EQ(frontend->GetRenderer().Stats().meshInstances, before.meshInstances);
+    EXPECT_EQ(frontend->GetRenderer().Stats().drawCalls, before.drawCalls);
+
+    frontend->GetRenderer().SetQuality(bg::PresetQuality(bg::QualityPreset::Software));
+    Frame();
+    const bg::Vec3 software = At(litSpot);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(software[k], lit[k], 1.5f / 255) << "channel " << k;
+
+    // Hidden behind a block drawn per pixel, it stays hidden whichever list draws first.
+    Show("Ground", {0, 1.5f, 0})->vertexLighting = true;
+    frontend->GetRenderer().SetQuality(bg::PresetQuality(bg::QualityPreset::Full));
+    Frame();
+    EXPECT_GT(At({0, 1.6f, 0}).g, At({0, 1.6f, 0}).r) << "the raised ground covers the block";
+}
+
 // The software preset bakes the shadows of casters that stand still; one that moves or goes must take its
 // shadow with it at once, and only the texels around what changed are baked again, keeping the shadows of
 // the casters that stood still elsewhere.
