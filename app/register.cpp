@@ -8,6 +8,7 @@
 #include "actors/explosion.h"
 #include "actors/fat_slime.h"
 #include "actors/fuse_look.h"
+#include "actors/landing_look.h"
 #include "actors/player.h"
 #include "actors/target.h"
 #include "actors/target_look.h"
@@ -89,6 +90,7 @@ void RegisterGame() {
     bg::ComponentRegistry::Register<ScrBlastJuice>();
     bg::ComponentRegistry::Register<ScrBlastFlames>();
     bg::ComponentRegistry::Register<ScrFuseLook>();
+    bg::ComponentRegistry::Register<ScrLandingLook>();
     bg::ComponentRegistry::Register<ScrEnemy>();
     bg::ComponentRegistry::Register<ScrFatSlime>();
     bg::ComponentRegistry::Register<ScrAnimal>();

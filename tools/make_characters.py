@@ -1364,6 +1364,8 @@ def player_template():
             {"type": "CharacterMover", "Radius": 0.3},
             player,
             {"type": "Animator", "Controller": "Player"},
+            # After the animator: it draws the landings over the pose the animator set.
+            {"type": "ScrLandingLook", "Body": "Player/Body"},
         ],
         "children": [body, dust, target],
     }
