@@ -1,4 +1,4 @@
-// Rendered frames of real stages, judged as a player would see them: no stretch of one flat colour.
+// Rendered frames of real stages and of the hub, judged as a player would see them: no stretch of one flat colour.
 
 #include "app/game_run.h"
 #include "platform/image_file.h"
@@ -14,7 +14,8 @@ TEST(StageLookTest, NoExactColourCoversAQuarterOfAStageFrame) {
         const char* what;
         int level;
     };
-    const Case cases[] = {{"boss stage of the meadow", 7}, {"volcano stage", 27}};
+    // A save at level 8 starts in the hub, whose lawn is the widest stretch of one ground there is.
+    const Case cases[] = {{"boss stage of the meadow", 7}, {"volcano stage", 27}, {"hub", 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path folder = TestFolder("bg_look") / std::to_string(c.level);
