@@ -62,9 +62,12 @@ Run RunGame(const std::vector<std::string>& args) {
     return run;
 }
 
+// Unless set: OpenAL's null device, so a machine without a sound card still counts the AL context (a
+// failed device would fall back to the silent one and peak ~8 MB lower).
 void Environment() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LP_NUM_THREADS", "2", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
 }
 
 fs::path MakeFolder() {
