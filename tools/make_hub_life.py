@@ -24,6 +24,8 @@ import math
 import os
 
 import content_json
+from content_parts import cone, cyl, mesh, obj, part, sphere
+from content_parts import rbox as _rbox
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -35,38 +37,9 @@ EYE_WHITE = "#ffffff"
 PUPIL = "#1b1b1b"
 
 
-def part(shape, **kw):
-    p = {"shape": shape}
-    p.update(kw)
-    return p
-
-
-def sphere(radius, pos, color, top=None, seg=8, rings=5, **kw):
-    p = part("sphere", radius=radius, segments=seg, rings=rings, position=pos, color=color, **kw)
-    if top:
-        p["colorTop"] = top
-    return p
-
-
+# The creatures are small: their boxes take a smaller corner radius than the buildings'.
 def rbox(size, pos, color, top=None, radius=0.03, **kw):
-    p = part("roundbox", size=size, radius=radius, segments=1, position=pos, color=color, **kw)
-    if top:
-        p["colorTop"] = top
-    return p
-
-
-def cyl(radius, height, pos, color, top=None, seg=8, **kw):
-    p = part("cylinder", radius=radius, height=height, segments=seg, position=pos, color=color, **kw)
-    if top:
-        p["colorTop"] = top
-    return p
-
-
-def cone(radius, height, pos, color, top=None, seg=6, **kw):
-    p = part("cone", radius=radius, height=height, segments=seg, position=pos, color=color, **kw)
-    if top:
-        p["colorTop"] = top
-    return p
+    return _rbox(size, pos, color, top, radius, **kw)
 
 
 def eyes(x, y, z, r, spread=None, look=1.0):
@@ -503,32 +476,6 @@ ANIMATIONS_OUT = {
 
 
 # ---- Layout ------------------------------------------------------------------------------------------------
-
-def r4(v):
-    return [round(x, 4) for x in v]
-
-
-def obj(name, pos=(0, 0, 0), rot=None, scale=None, components=None, children=None, **kw):
-    o = {"name": name}
-    o.update(kw)
-    o["position"] = r4(pos)
-    if rot:
-        o["rotation"] = r4(rot)
-    if scale:
-        o["scale"] = r4(scale)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def mesh(name, shadows=True):
-    c = {"type": "MeshRenderer", "Model": name}
-    if not shadows:
-        c["CastShadows"] = False
-    return c
-
 
 def dog_parts():
     legs = [obj(name, (x, -0.06, z), components=[mesh("AnimalLegDog")])

@@ -17,6 +17,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_json  # noqa: E402
+import content_parts  # noqa: E402
+from content_parts import box, mesh, part, rbox, sphere  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'content'))
 
@@ -28,41 +30,8 @@ HOME_PRICES = [150, 400, 900, 1800, 3500]
 
 # ---- Model parts -------------------------------------------------------------------------------------------
 
-def part(shape, **kw):
-    p = {'shape': shape}
-    p.update(kw)
-    return p
-
-
-def rbox(size, pos, color, top=None, radius=0.04, rot=None, **kw):
-    p = part('roundbox', size=size, radius=radius, segments=1, position=pos, color=color, **kw)
-    if top:
-        p['colorTop'] = top
-    if rot:
-        p['rotation'] = rot
-    return p
-
-
-def box(size, pos, color, top=None, rot=None, **kw):
-    p = part('box', size=size, position=pos, color=color, **kw)
-    if top:
-        p['colorTop'] = top
-    if rot:
-        p['rotation'] = rot
-    return p
-
-
 def cyl(radius, height, pos, color, top=None, seg=10, rot=None, **kw):
-    p = part('cylinder', radius=radius, height=height, segments=seg, position=pos, color=color, **kw)
-    if top:
-        p['colorTop'] = top
-    if rot:
-        p['rotation'] = rot
-    return p
-
-
-def sphere(radius, pos, color, seg=8, rings=5, **kw):
-    return part('sphere', radius=radius, segments=seg, rings=rings, position=pos, color=color, **kw)
+    return content_parts.cyl(radius, height, pos, color, top, seg, rot, **kw)
 
 
 TYRE = '#2b2b33'
@@ -334,30 +303,12 @@ def sparkle():
 # ---- Objects ----------------------------------------------------------------------------------------------
 
 def r4(v):
-    return [round(float(x), 4) for x in v]
+    return content_parts.r4(v, floats=True)
 
 
-def obj(name, pos=None, rot=None, scale=None, components=None, children=None, **kw):
-    o = {'name': name}
-    o.update(kw)
-    if pos is not None:
-        o['position'] = r4(pos)
-    if rot is not None:
-        o['rotation'] = r4(rot)
-    if scale is not None:
-        o['scale'] = r4(scale)
-    if components:
-        o['components'] = components
-    if children:
-        o['children'] = children
-    return o
-
-
-def mesh(model, shadows=True):
-    c = {'type': 'MeshRenderer', 'Model': model}
-    if not shadows:
-        c['CastShadows'] = False
-    return c
+def obj(name, pos=None, *args, **kw):
+    """Here an object given no position leaves it out, and every number is written as a float."""
+    return content_parts.obj(name, pos, *args, floats=True, **kw)
 
 
 # Each expansion's dust: the colour of what is being built, growing with the home. Every effect plays once
