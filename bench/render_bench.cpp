@@ -230,6 +230,41 @@ BENCHMARK(BM_RenderLargestStage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The frame in which a block of the largest stage breaks, with the software preset: the standing casters'
+// shadow map is drawn again where the block's shadow was. Between timed frames the block is put back and
+// left to stand (31 untimed frames) so that each timed frame breaks a baked block.
+void BM_RenderStageBlockBreaks(benchmark::State& state) {
+    StageSetup s;
+    if (!BuildStage(s, bg::QualityPreset::Software)) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    bg::GameTime().targetFrameRate = 0;
+    Frame(s);
+    bg::MeshRenderer* block = nullptr;
+    std::vector<bg::MeshRenderer*> renderers;
+    s.scene.FindComponents<bg::MeshRenderer>(renderers);
+    for (bg::MeshRenderer* r : renderers)
+        if (r->model && r->model.Get()->name.rfind("Block", 0) == 0 && r->castShadows && r->enabled) block = r;
+    if (!block) {
+        state.SkipWithError("the stage has no block");
+        return;
+    }
+    double texels = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        block->enabled = true;
+        for (int i = 0; i < 31; ++i)
+            Frame(s);
+        block->enabled = false;
+        state.ResumeTiming();
+        Frame(s);
+        texels += s.frontend->GetRenderer().Stats().shadowBakeTexels;
+    }
+    state.counters["bake_texels"] = benchmark::Counter(texels, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RenderStageBlockBreaks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The CPU side alone: gathering renderers, culling, sorting and laying out the UI, without a GL context.
 void BM_UiLayoutAndBatch(benchmark::State& state) {
     std::string error;
