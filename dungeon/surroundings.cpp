@@ -36,6 +36,9 @@ void ScrSurroundings::Describe(bg::FieldList<ScrSurroundings>& f) {
     f.Add("Reach", &ScrSurroundings::Reach);
     f.Add("NearRings", &ScrSurroundings::NearRings).Min(0);
     f.Add("PropChance", &ScrSurroundings::PropChance).Range(0.0f, 1.0f);
+    f.Add("FogStart", &ScrSurroundings::FogStart).Min(0.0f);
+    f.Add("FogEnd", &ScrSurroundings::FogEnd).Min(0.0f);
+    f.Add("FogAmount", &ScrSurroundings::FogAmount).Range(0.0f, 1.0f);
 }
 
 std::vector<float> ScrSurroundings::Edges(float low, float high, float size, float reachLow, float reachHigh,
@@ -61,7 +64,12 @@ void ScrSurroundings::OnStart() {
     const float x0 = -0.5f * cell, x1 = (2 * dungeon->GridSize.x + 0.5f) * cell;
     const float z0 = -0.5f * cell, z1 = (2 * dungeon->GridSize.y + 0.5f) * cell;
 
-    if (bg::Camera* camera = bg::Camera::Main()) camera->background = SkyColors[static_cast<size_t>(theme)];
+    if (bg::Camera* camera = bg::Camera::Main()) {
+        camera->background = SkyColors[static_cast<size_t>(theme)];
+        camera->fogStart = FogStart;
+        camera->fogEnd = FogEnd;
+        camera->fogAmount = FogAmount;
+    }
     bg::GetRenderEnvironment().ambientColor = AmbientColors[static_cast<size_t>(theme)];
 
     int xb = 0, xe = 0, zb = 0, ze = 0;

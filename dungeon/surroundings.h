@@ -6,7 +6,7 @@
 
 // Dresses the world past a stage's outer walls in the stage's theme, so no frame shows an empty plane:
 // ground patches out to Reach on every side, props scattered over them, a backdrop beyond the far side,
-// and the theme's sky (the colour the far ground fades into) and ambient light. Runs once at start, after
+// and the theme's sky (the colour the far ground fades into, through a haze) and ambient light. Runs once at start, after
 // the generator has sized the grid. Presentation only: nothing here has a collider or touches the shared
 // random generator, so layouts and timelines are the same with or without it.
 class ScrSurroundings : public bg::Component {
@@ -26,6 +26,10 @@ public:
     bg::Vec4 Reach{8, 8, 6.4f, 16};
     int NearRings = 2;
     float PropChance = 0.25f;
+    // The haze toward the sky colour at the far edge: distances from the camera and its full amount.
+    float FogStart = 17;
+    float FogEnd = 30;
+    float FogAmount = 0.55f;
 
     void OnStart() override;
 

@@ -82,6 +82,9 @@ void Camera::Describe(FieldList<Camera>& f) {
     f.Add("NearClip", &Camera::nearClip).Above(0.0f);
     f.Add("FarClip", &Camera::farClip).Above(0.0f);
     f.Add("Background", &Camera::background);
+    f.Add("FogStart", &Camera::fogStart).Min(0.0f);
+    f.Add("FogEnd", &Camera::fogEnd).Min(0.0f);
+    f.Add("FogAmount", &Camera::fogAmount).Range(0.0f, 1.0f);
     f.Add("Layers", &Camera::layers).Known("layer", IsLayer);
     f.Add("HiddenLayers", &Camera::hiddenLayers).Known("layer", IsLayer);
 }

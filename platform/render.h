@@ -59,6 +59,11 @@ public:
     float nearClip = 0.1f;
     float farClip = 100;
     Color background{0.45f, 0.62f, 0.80f, 1};
+    // A haze toward the background with distance from the camera: none nearer than fogStart, rising to
+    // fogAmount at fogEnd and beyond. No haze while fogEnd is not beyond fogStart.
+    float fogStart = 0;
+    float fogEnd = 0;
+    float fogAmount = 1;
     // The layers whose objects this camera draws, by name (empty: every layer), less HiddenLayers. A camera
     // that shows models inside a panel (UiViewport) draws only their layer; the main camera hides it.
     std::vector<std::string> layers;

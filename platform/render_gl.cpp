@@ -51,6 +51,11 @@ layout(location = 8) in vec4 iTint;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uNormalOffset;
+uniform vec3 uCameraPos;
+// The haze toward the background (uFogColor, sRGB): its start distance, 1 / its span and its full amount.
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+out float vFog;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -65,7 +70,6 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
-uniform vec3 uCameraPos;
 uniform float uShadowStrength;
 out vec4 vShaded;
 out vec3 vLit;
@@ -95,6 +99,8 @@ void main() {
     float len = length(n);
     vNormal = len > 1e-6 ? n / len : vec3(0.0);
     vWorld = world.xyz;
+    float fog = uFog.z * clamp((distance(world.xyz, uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
+    vFog = fog;
     // Colours arrive in sRGB and are lit in linear light; gamma 2 keeps both conversions cheap enough for
     // software rasterisers (a square here, a square root at the end).
     vec3 c = aColor.rgb * iTint.rgb;
@@ -104,6 +110,9 @@ void main() {
     gl_Position = uViewProj * world;
 #ifdef VERTEX_LIGHTING
     VertexLight(vNormal, world.xyz, vColor.rgb, vExtra, vColor.a);
+    // Both ends of the shadow blend are final sRGB colours: the haze mixes into them here, per vertex.
+    vLit = mix(vLit, uFogColor, fog);
+    vShaded.rgb = mix(vShaded.rgb, uFogColor, fog);
     vShadowPos = vLightPos.xyz * 0.5 + 0.5;
 #endif
 }
@@ -115,7 +124,9 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec4 vExtra;
 in vec4 vLightPos;
+in float vFog;
 out vec4 oColor;
+uniform vec3 uFogColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
@@ -139,7 +150,7 @@ void main() {
     vec3 base = vColor.rgb;
     if (dot(vNormal, vNormal) < 0.25) {
         // The outline shell: unlit, only dimmed by the ambient so it sits in the scene.
-        oColor = vec4(sqrt(base * (0.6 + 0.4 * uSky)), vColor.a);
+        oColor = vec4(sqrt(mix(base * (0.6 + 0.4 * uSky), uFogColor * uFogColor, vFog)), vColor.a);
         return;
     }
     vec3 n = normalize(vNormal);
@@ -154,7 +165,7 @@ void main() {
     float facing = 1.0 - clamp(dot(n, v), 0.0, 1.0);
     color += facing * facing * facing * vExtra.a * (0.6 * uLightColor + 0.4 * uSky);
     color += vExtra.rgb;
-    oColor = vec4(sqrt(clamp(color, 0.0, 1.0)), vColor.a);
+    oColor = vec4(sqrt(mix(clamp(color, 0.0, 1.0), uFogColor * uFogColor, vFog)), vColor.a);
 }
 )";
 
@@ -1263,6 +1274,10 @@ void GlRenderer::UseMeshProgram(const SceneView& view, bool vertexLighting) {
     glUniform3fv(loc("uSky"), 1, glm::value_ptr(sky));
     glUniform3fv(loc("uGround"), 1, glm::value_ptr(ground));
     glUniform3fv(loc("uCameraPos"), 1, glm::value_ptr(view.camPos));
+    const Camera& cam = *view.camera;
+    const float fogSpan = cam.fogEnd - cam.fogStart;
+    glUniform3f(loc("uFog"), cam.fogStart, fogSpan > 0 ? 1 / fogSpan : 0.0f, fogSpan > 0 ? cam.fogAmount : 0.0f);
+    glUniform3f(loc("uFogColor"), cam.background.r, cam.background.g, cam.background.b);
     glUniform1i(loc("uShadowMap"), 0);
     glUniform1f(loc("uShadowStrength"), view.shadows ? view.light->shadowStrength : 0.0f);
     glUniform2f(loc("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_),

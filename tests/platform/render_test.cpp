@@ -326,6 +326,30 @@ TEST_F(RenderTest, VertexLitRenderersKeepColourAndShadowInTheFullPreset) {
     EXPECT_GT(At({0, 1.6f, 0}).g, At({0, 1.6f, 0}).r) << "the raised ground covers the block";
 }
 
+// The camera's haze turns what is far into the background colour and leaves what is near, in every preset.
+TEST_F(RenderTest, FogFadesFarSurfacesIntoTheBackground) {
+    camera->background = {0.9f, 0.3f, 0.8f, 1};
+    const bg::Vec3 nearSpot{0, 1, 0}, farSpot{-1.2f, 0, 3.5f};
+    const bg::Vec3 eye = camera->GetTransform().Position();
+    for (const auto preset : {bg::QualityPreset::Full, bg::QualityPreset::Software}) {
+        const char* name = bg::QualityPresetName(preset);
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
+        camera->fogEnd = 0;
+        Frame();
+        const bg::Vec3 nearBefore = At(nearSpot), farBefore = At(farSpot);
+        camera->fogStart = glm::distance(eye, nearSpot) + 1;  // clear of the block top's far corners too
+        camera->fogEnd = glm::distance(eye, farSpot) - 0.5f;
+        camera->fogAmount = 1;
+        Frame();
+        const bg::Vec3 nearNow = At(nearSpot), farNow = At(farSpot);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(nearNow[k], nearBefore[k], 0.02f) << name << " channel " << k;
+            EXPECT_NEAR(farNow[k], camera->background[k], 0.02f) << name << " channel " << k;
+        }
+        EXPECT_GT(glm::distance(farNow, farBefore), 0.2f) << name;
+    }
+}
+
 // The software preset bakes the shadows of casters that stand still; one that moves or goes must take its
 // shadow with it at once, and only the texels around what changed are baked again, keeping the shadows of
 // the casters that stood still elsewhere.
