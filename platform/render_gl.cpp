@@ -1360,11 +1360,14 @@ void GlRenderer::SyncUiTextures() {
         const Image& atlas = Sprites().Atlas();
         spriteRevision_ = Sprites().Revision();
         glBindTexture(GL_TEXTURE_2D, spriteTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     atlas.rgba.data());
         // One level below the atlas' two texels per reference pixel is all a phone-sized canvas needs;
         // deeper levels smear a slice that is squashed in one direction with its neighbours' outlines.
+        // Said before the upload, so the driver allocates the two levels at once rather than a full chain
+        // it then reallocates.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     atlas.rgba.data());
         if (atlas.width % 2 == 0 && atlas.height % 2 == 0) {
             // Made here rather than generated: on a software rasteriser generating it is a draw that
             // costs the first frame ~60 ms.
@@ -1374,7 +1377,6 @@ void GlRenderer::SyncUiTextures() {
         } else {
             glGenerateMipmap(GL_TEXTURE_2D);
         }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
