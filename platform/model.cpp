@@ -3,6 +3,7 @@
 #include "platform/json_file.h"
 
 #include "platform/key_reader.h"
+#include "platform/library_ref.h"
 #include "platform/log.h"
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -725,17 +726,7 @@ ModelLibrary& Models() {
 }
 
 bool FieldTraits<ModelRef>::Load(const Json& j, ModelRef& v, LoadContext& ctx) {
-    if (j.is_null()) {
-        v = ModelRef{};
-        return true;
-    }
-    if (!j.is_string()) return ctx.Fail("expected a model name or null, got " + JsonKind(j));
-    const std::string name = j.get<std::string>();
-    // Without models loaded (tools and tests that need none) references stay empty rather than failing.
-    if (Models().All().empty()) return true;
-    v.model = Models().Find(name);
-    if (!v.model) return ctx.Fail("no model named \"" + name + "\" in models/");
-    return true;
+    return LoadLibraryRef(j, v, &ModelRef::model, Models(), "model", "models", ctx);
 }
 
 }  // namespace bg

@@ -3,6 +3,7 @@
 #include "platform/json_file.h"
 
 #include "platform/key_reader.h"
+#include "platform/library_ref.h"
 
 #include <algorithm>
 #include <cmath>
@@ -523,16 +524,7 @@ SpriteLibrary& Sprites() {
 }
 
 bool FieldTraits<SpriteRef>::Load(const Json& j, SpriteRef& v, LoadContext& ctx) {
-    if (j.is_null()) {
-        v = SpriteRef{};
-        return true;
-    }
-    if (!j.is_string()) return ctx.Fail("expected a sprite name or null, got " + JsonKind(j));
-    const std::string name = j.get<std::string>();
-    if (Sprites().All().empty()) return true;
-    v.sprite = Sprites().Find(name);
-    if (!v.sprite) return ctx.Fail("no sprite named \"" + name + "\" in sprites/");
-    return true;
+    return LoadLibraryRef(j, v, &SpriteRef::sprite, Sprites(), "sprite", "sprites", ctx);
 }
 
 }  // namespace bg
