@@ -47,7 +47,7 @@ void SetAmbientColor(const bg::Color& color) { bg::GetRenderEnvironment().ambien
 void ScrDungeon::Describe(bg::FieldList<ScrDungeon>& f) {
     f.Add("Player", &ScrDungeon::Player);
     f.Add("ViewManager", &ScrDungeon::ViewManager);
-    f.Add("Enemies", &ScrDungeon::Enemies).MinCount(kEnemyKinds);
+    f.Add("Enemies", &ScrDungeon::Enemies).MinCount(kEnemyKinds).Required();
     f.Add("Boss", &ScrDungeon::Boss).Required();
     f.Add("Blocks", &ScrDungeon::Blocks).MinCount(kThemeCount).Required();
     f.Add("Water", &ScrDungeon::Water).MinCount(kThemeCount).Required();
