@@ -2,7 +2,7 @@
 // 300 stone blocks and crates, the player's six parts, a light with shadows and a HUD. A frame is the
 // scene's frame plus drawing and showing it; the swap waits for the rasteriser, so GPU time is included.
 
-#include "largest_stage.h"
+#include "rendered_game.h"
 
 #include "platform/frontend.h"
 #include "platform/input.h"
@@ -139,29 +139,9 @@ BENCHMARK(BM_RenderDungeonFrame)
 // with each quality preset. After 32 frames of play the frame is read back and, for the cheaper presets,
 // compared with the full preset's (psnr_db, PSNR over RGB); the figure needs the full preset to run first,
 // as it does in the listed order. Run with LP_NUM_THREADS=2 for the two-core case.
-struct StageSetup {
-    std::unique_ptr<bg::Frontend> frontend;
-    bg::Scene scene;
-    std::unique_ptr<bg::PhysicsWorld> physics;
-    std::string error;
-};
-
-bool BuildStage(StageSetup& s, bg::QualityPreset preset) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    bg::FrontendOptions options;
-    options.width = 720;
-    options.height = 1280;
-    options.preset = preset;
-    s.frontend = bg::Frontend::Create(options, &s.error);
-    if (!s.frontend) return false;
-    const app::GameContent& content = ShippedContent();
-    s.scene.MakeCurrent();
-    s.physics = std::make_unique<bg::PhysicsWorld>(s.scene, content.content.CollisionPairs());
-    Variable::ResetToStartValues();
-    Variable::GameStateIndex = Variable::GameState::Play;
-    Variable::GameTypeIndex = Variable::GameType::Dungeon;
+bool BuildStage(RenderedGame& s, bg::QualityPreset preset) {
+    if (!s.Open(preset, Variable::GameType::Dungeon)) return false;
     Variable::DungeonLevel = 6;
-    s.scene.SetPrototype(content.content.SceneRoots());
     // Every preset's stage starts from the same clock and effects, so the compared frames show the same
     // moment (water bobbing with the game time, dust from the emitters' generators).
     bg::GameTime() = bg::Time{};
@@ -193,7 +173,7 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 void BM_RenderLargestStage(benchmark::State& state) {
     const auto preset = static_cast<bg::QualityPreset>(state.range(0));
     state.SetLabel(bg::QualityPresetName(preset));
-    StageSetup s;
+    RenderedGame s;
     if (!BuildStage(s, preset)) {
         state.SkipWithError(s.error.c_str());
         return;
@@ -234,7 +214,7 @@ BENCHMARK(BM_RenderLargestStage)
 // shadow map is drawn again where the block's shadow was. Between timed frames the block is put back and
 // left to stand (31 untimed frames) so that each timed frame breaks a baked block.
 void BM_RenderStageBlockBreaks(benchmark::State& state) {
-    StageSetup s;
+    RenderedGame s;
     if (!BuildStage(s, bg::QualityPreset::Software)) {
         state.SkipWithError(s.error.c_str());
         return;

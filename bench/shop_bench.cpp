@@ -2,7 +2,7 @@
 // carousel turning (the viewport pass drawing the models into the panel), against the same frame with the
 // shop closed. A frame is the scene's frame plus drawing and showing it (SDL_VIDEODRIVER=offscreen).
 
-#include "largest_stage.h"
+#include "rendered_game.h"
 
 #include "platform/frontend.h"
 #include "platform/input.h"
@@ -20,35 +20,15 @@
 
 namespace {
 
-struct HubSetup {
-    std::unique_ptr<bg::Frontend> frontend;
-    bg::Scene scene;
-    std::unique_ptr<bg::PhysicsWorld> physics;
-    std::string error;
-};
-
-void Frame(HubSetup& s) {
+void Frame(RenderedGame& s) {
     bg::GameInput().BeginFrame();
     s.frontend->PumpEvents(bg::GameInput());
     s.scene.RunFrame(1.0 / 60.0);
     s.frontend->Present();
 }
 
-bool BuildHub(HubSetup& s, bool shopOpen) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    bg::FrontendOptions options;
-    options.width = 720;
-    options.height = 1280;
-    options.preset = bg::QualityPreset::Software;
-    s.frontend = bg::Frontend::Create(options, &s.error);
-    if (!s.frontend) return false;
-    const app::GameContent& content = ShippedContent();
-    s.scene.MakeCurrent();
-    s.physics = std::make_unique<bg::PhysicsWorld>(s.scene, content.content.CollisionPairs());
-    Variable::ResetToStartValues();
-    Variable::GameStateIndex = Variable::GameState::Play;
-    Variable::GameTypeIndex = Variable::GameType::World;
-    s.scene.SetPrototype(content.content.SceneRoots());
+bool BuildHub(RenderedGame& s, bool shopOpen) {
+    if (!s.Open(bg::QualityPreset::Software, Variable::GameType::World)) return false;
     s.scene.Load();
     s.frontend->Attach(s.scene);
     bg::GameTime().targetFrameRate = 0;  // no pacing: measure the work
@@ -73,7 +53,7 @@ bool BuildHub(HubSetup& s, bool shopOpen) {
 
 void BM_HubFrame(benchmark::State& state) {
     const bool shopOpen = state.range(0) != 0;
-    HubSetup s;
+    RenderedGame s;
     if (!BuildHub(s, shopOpen)) {
         state.SkipWithError(s.error.c_str());
         return;
