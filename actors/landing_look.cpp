@@ -1,5 +1,6 @@
 #include "actors/landing_look.h"
 
+#include "platform/math.h"
 #include "platform/time.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ bg::Vec2 ScrLandingLook::Look(float since) const {
     if (since >= Duration) return {0, 0};
     // Squashed at touch-down, one rebound into a stretch, settled by the end.
     const float t = since / Duration;
-    return {0, Amount * (1 - t) * (1 - t) * std::cos(2.5f * 3.1415927f * t)};
+    return {0, Amount * (1 - t) * (1 - t) * std::cos(2.5f * bg::kPi * t)};
 }
 
 void ScrLandingLook::OnLateFrame() {
