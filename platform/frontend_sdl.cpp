@@ -95,6 +95,7 @@ public:
             static_cast<double>(now - lastStart_) / static_cast<double>(SDL_GetPerformanceFrequency());
         lastStart_ = now;
         frameStart_ = now;
+        pointer_.Flush(input);
         bool open = true;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -249,11 +250,11 @@ private:
         std::replace(ev.key.begin(), ev.key.end(), ' ', '_');
         if (!ev.key.empty()) input.Apply(ev);
     }
-    static void Pointer(Input& input, InputEvent::Kind kind, Vec2 position) {
+    void Pointer(Input& input, InputEvent::Kind kind, Vec2 position) {
         InputEvent ev;
         ev.kind = kind;
         ev.position = position;
-        input.Apply(ev);
+        pointer_.Feed(input, ev);
     }
 
     void UpdateSize(Input& input) {
@@ -315,6 +316,7 @@ private:
     // The finger that is the primary pointer while it touches.
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
+    PointerEvents pointer_;
 };
 
 }  // namespace

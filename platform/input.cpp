@@ -171,7 +171,7 @@ void Input::Apply(const InputEvent& e) {
                     padHeld_.push_back(e.key);
                     padPressed_.push_back(e.key);
                 }
-                } else {
+            } else {
                 Remove(padHeld_, e.key);
             }
             break;
@@ -187,6 +187,22 @@ void Input::ConsumePad(std::string_view button) { Remove(padPressed_, std::strin
 bool Input::KeyHeld(std::string_view name) const { return Contains(keysHeld_, name); }
 bool Input::PadPressed(std::string_view button) const { return Contains(padPressed_, button); }
 bool Input::PadHeld(std::string_view button) const { return Contains(padHeld_, button); }
+
+void PointerEvents::Feed(Input& input, const InputEvent& e) {
+    const bool second = (e.kind == InputEvent::Kind::Up && input.PointerDown()) ||
+                        (e.kind == InputEvent::Kind::Down && input.PointerReleased());
+    if (second || !waiting_.empty()) {
+        waiting_.push_back(e);
+        return;
+    }
+    input.Apply(e);
+}
+
+void PointerEvents::Flush(Input& input) {
+    std::vector<InputEvent> kept;
+    kept.swap(waiting_);
+    for (const InputEvent& e : kept) Feed(input, e);
+}
 
 Input& GameInput() {
     static Input input;

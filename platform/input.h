@@ -81,6 +81,23 @@ private:
     Vec2 stick_{0, 0};
 };
 
+// A press and its release seen in one frame would leave the game neither a held pointer nor a tap: a quick
+// mouse click, or any tap during a slow frame, would be lost. The window backend feeds its pointer events
+// through this, which holds back a release that follows its press (and a press that follows its release)
+// to the next frame, with every pointer event after it, so each frame sees at most one change and the
+// order stays as it came. Timelines apply their events as written.
+class PointerEvents {
+public:
+    // Applies e to input now, or keeps it for the next frame.
+    void Feed(Input& input, const InputEvent& e);
+    // At the start of a frame, after Input::BeginFrame: applies what was kept, by the same rule.
+    void Flush(Input& input);
+    bool Waiting() const { return !waiting_.empty(); }
+
+private:
+    std::vector<InputEvent> waiting_;
+};
+
 Input& GameInput();
 
 }  // namespace bg

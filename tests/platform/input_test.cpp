@@ -109,4 +109,45 @@ TEST(InputTest, PointerEdgesLastOneFrame) {
     EXPECT_FALSE(input.PointerHeld());
 }
 
+// Each row feeds one frame's pointer events through the backend's queue; the frames after it may feed
+// nothing. What the game must see per frame: "d" went down, "h" held, "r" released, "-" none of them.
+TEST(PointerEventsTest, EveryFrameSeesAtMostOneChangeInOrder) {
+    using K = bg::InputEvent::Kind;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<K>> frames;
+        std::vector<const char*> seen;
+    };
+    const Case cases[] = {
+        {"a press and release in one frame become a tap over two", {{K::Down, K::Up}, {}, {}},
+         {"dh", "r", "-"}},
+        {"a slow press is untouched", {{K::Down}, {}, {K::Up}}, {"dh", "h", "r"}},
+        {"a double click in one frame keeps both taps", {{K::Down, K::Up, K::Down, K::Up}, {}, {}, {}, {}},
+         {"dh", "r", "dh", "r", "-"}},
+        {"a release then a new press keeps the order", {{K::Down}, {K::Up, K::Down}, {}, {K::Up}},
+         {"dh", "r", "dh", "r"}},
+        {"moves wait behind a held-back release", {{K::Down, K::Up, K::Move}, {}}, {"dh", "r"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bg::Input input;
+        bg::PointerEvents queue;
+        float x = 0;
+        for (size_t f = 0; f < c.seen.size(); ++f) {
+            input.BeginFrame();
+            queue.Flush(input);
+            if (f < c.frames.size())
+                for (K k : c.frames[f]) queue.Feed(input, {static_cast<int64_t>(f), k, {x += 1, 2}, ""});
+            std::string got;
+            if (input.PointerDown()) got += 'd';
+            if (input.PointerHeld()) got += 'h';
+            if (input.PointerReleased()) got += 'r';
+            EXPECT_EQ(got.empty() ? "-" : got, c.seen[f]) << "frame " << f;
+        }
+        EXPECT_FALSE(queue.Waiting());
+        // The last event fed is where the pointer ends, whatever was held back on the way.
+        EXPECT_EQ(input.PointerPosition(), bg::Vec2(x, 2));
+    }
+}
+
 }  // namespace

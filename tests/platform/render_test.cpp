@@ -7,6 +7,8 @@
 #include "platform/time.h"
 #include "platform/ui.h"
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -169,6 +171,27 @@ protected:
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
 };
+
+// A mouse click whose press and release reach the window in one frame is still a tap: the game sees the
+// press in that frame and the release in the next.
+TEST_F(RenderTest, AClickWithinOneFrameReachesTheGameAsPressThenRelease) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = 120;
+        e.button.y = 300;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    Frame();
+    EXPECT_TRUE(bg::GameInput().PointerDown());
+    EXPECT_TRUE(bg::GameInput().PointerHeld());
+    Frame();
+    EXPECT_TRUE(bg::GameInput().PointerReleased());
+    EXPECT_FALSE(bg::GameInput().PointerHeld());
+    EXPECT_EQ(bg::GameInput().PointerPosition(), bg::Vec2(120, 20));
+}
 
 TEST_F(RenderTest, BlockShowsItsColourAndCastsAShadowAwayFromTheLight) {
     Frame();
