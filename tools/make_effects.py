@@ -256,6 +256,8 @@ def explosion_template():
             {"type": "ScrExplosion", "OriginPart": "Explosion/Origin", "StartPart": arm_paths("Start"),
              "MiddlePart": arm_paths("Middle"), "FinishPart": arm_paths("Finish"), "EndPart": arm_paths("End")},
             {"type": "Animator", "Controller": "ExplosionFlames"},
+            # The fire that lingers after the hits (templates/BlastFlames.json, made by hand).
+            {"type": "ScrBlastJuice", "Flames": "BlastFlames"},
         ],
         "children": children + burst,
     }

@@ -5,12 +5,15 @@ is no single flat green. Everything lies a hair above the disc and under the pat
 still cover it; the fenced garden and training yard and the plaza are left out (they cover the grass there).
 
 The lawn is cut into strips across the island, each its own model under the 2,000-triangle budget; the hub
-(content/templates/Hub.json) shows them as Ground/Lawn/Strip<N>, one for each model this writes.
+(content/templates/Hub.json) shows them as Ground/Lawn/Strip<N>, one for each model this writes: that node is
+rewritten here, just after Ground/Island (run this after tests/fixtures/hub_art/make_hub.py, which writes the
+rest of the hub's layout).
 
 The game never runs this script: the generated JSON is committed.
 
     tools/make_hub_grass.py
 """
+import json
 import math
 import os
 import random
@@ -112,7 +115,25 @@ def main():
                            {"comment": "A strip of the hub island's lawn: patches of several greens, clover and "
                                        "wild flowers over the grass disc (tools/make_hub_grass.py).",
                             "parts": strip})
+    write_lawn_node(len(strips))
     print("%d strips: HubLawn0 .. HubLawn%d" % (len(strips), len(strips) - 1))
+
+
+def write_lawn_node(count):
+    hub_path = os.path.join(ROOT, 'content', 'templates', 'Hub.json')
+    with open(hub_path) as f:
+        hub = json.load(f)
+    ground = next(c for c in hub['children'] if c['name'] == 'Ground')
+    lawn = {"name": "Lawn", "children": [
+        {"name": "Strip%d" % i,
+         "components": [{"type": "MeshRenderer", "Model": "HubLawn%d" % i, "CastShadows": False}]}
+        for i in range(count)]}
+    kids = [c for c in ground['children'] if c['name'] != 'Lawn']
+    at = next(i for i, c in enumerate(kids) if c['name'] == 'Island') + 1
+    ground['children'] = kids[:at] + [lawn] + kids[at:]
+    with open(hub_path, 'w') as f:
+        json.dump(hub, f, indent=1)
+        f.write('\n')
 
 
 if __name__ == '__main__':

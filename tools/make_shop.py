@@ -402,10 +402,15 @@ def text(t, size=36, color=(1, 1, 1, 1), bold=True, outline=3, align='MiddleCent
     return c
 
 
-def button(target, op, argument=None):
+def button(target, op, argument=None, main=False, cancel=False):
+    # main: key and pad focus starts on it; cancel: Escape (or the pad's B) presses it.
     c = {'type': 'UiButton', 'Target': target, 'Operation': op}
     if argument is not None:
         c['Argument'] = argument
+    if main:
+        c['Main'] = True
+    if cancel:
+        c['Cancel'] = True
     return c
 
 
@@ -509,7 +514,7 @@ def shop_menu():
                                                             button('ShopMenu', 'ButtonSelect')], active=False,
                 children=[label('Text', 'Select', (0, 8), (300, 60), size=42)]),
         centred('BuyButton', (0, CONTROL_Y), (340, 112), [image('ButtonGreen', sliced=True),
-                                                         button('ShopMenu', 'ButtonBuy')], active=False,
+                                                         button('ShopMenu', 'ButtonBuy', main=True)], active=False,
                 children=[label('Price', '0', (56, 8), (190, 60), size=44, align='MiddleLeft'),
                           icon('Coin', 'IconCoin', (-76, 8), 60)]),
         centred('LockedInfo', (0, CONTROL_Y), (340, 104), [image('PanelDark', sliced=True)], active=False,
@@ -523,7 +528,7 @@ def shop_menu():
                 children=[icon('Icon', 'IconCoin', (-66, 0), 54),
                           centred('Text', (26, 2), (140, 60), [text('0', size=36, align='MiddleLeft')])]),
         centred('Close', (SHOP_PANEL[0] / 2 - 62, SHOP_PANEL[1] / 2 - 62), (104, 112),
-                [image('ButtonRed', sliced=True), button('ShopMenu', 'ButtonClose')],
+                [image('ButtonRed', sliced=True), button('ShopMenu', 'ButtonClose', cancel=True)],
                 children=[label('Text', 'X', (0, 8), (80, 70), size=48)]),
         obj('Tabs', components=[rect((0, 0), (1, 1))], children=tabs),
         obj('Pages', components=[rect((0, 0), (1, 1))], children=pages),
@@ -571,11 +576,11 @@ def home_upgrade():
         centred('Info', (90, 48), (330, 110), [text('Expand Home \nLv. 1', size=40, color=(0.25, 0.2, 0.36, 1),
                                                     outline=0, shadow=False)]),
         centred('BuyButton', (130, -60), (320, 112), [image('ButtonGreen', sliced=True),
-                                                     button('HomeUpgrade', 'ButtonBuy')],
+                                                     button('HomeUpgrade', 'ButtonBuy', main=True)],
                 children=[centred('Price', (50, 8), (180, 60), [text('0', size=44, align='MiddleLeft')]),
                           icon('Coin', 'IconCoin', (-76, 8), 60)]),
         centred('Close', (HOME_PANEL[0] / 2 - 62, h / 2 - 62), (104, 112),
-                [image('ButtonRed', sliced=True), button('HomeUpgrade', 'ButtonClose')],
+                [image('ButtonRed', sliced=True), button('HomeUpgrade', 'ButtonClose', cancel=True)],
                 children=[label('Text', 'X', (0, 8), (80, 70), size=48)]),
     ])
     return obj('HomeUpgrade', components=[
