@@ -10,10 +10,7 @@
 #include <cmath>
 
 void ScrGardenUpgrade::Describe(bg::FieldList<ScrGardenUpgrade>& f) {
-    f.Add("Panel", &ScrGardenUpgrade::Panel).Required();
-    f.Add("PositionHidden", &ScrGardenUpgrade::PositionHidden);
-    f.Add("AnimTime", &ScrGardenUpgrade::AnimTime);
-    f.Add("AnimSpeed", &ScrGardenUpgrade::AnimSpeed).Above(0.0f).Range(0.0f, 1.0f);
+    panel_slide::DescribeSlide(f);
     f.Add("PriceText", &ScrGardenUpgrade::PriceText).Required();
     f.Add("PriceBase", &ScrGardenUpgrade::PriceBase).Min(0);
     f.Add("Price", &ScrGardenUpgrade::Price);

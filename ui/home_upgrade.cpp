@@ -9,10 +9,7 @@
 #include <algorithm>
 
 void ScrHomeUpgrade::Describe(bg::FieldList<ScrHomeUpgrade>& f) {
-    f.Add("Panel", &ScrHomeUpgrade::Panel).Required();
-    f.Add("PositionHidden", &ScrHomeUpgrade::PositionHidden);
-    f.Add("AnimTime", &ScrHomeUpgrade::AnimTime);
-    f.Add("AnimSpeed", &ScrHomeUpgrade::AnimSpeed).Range(0, 1);
+    panel_slide::DescribeSlide(f);
     f.Add("PriceText", &ScrHomeUpgrade::PriceText).Required();
     f.Add("PriceList", &ScrHomeUpgrade::PriceList).Min(0);
     f.Add("Price", &ScrHomeUpgrade::Price);

@@ -7,6 +7,7 @@
 #include "core/function.h"
 #include "core/variable.h"
 #include "core/vocabulary.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/ui.h"
 
@@ -18,6 +19,16 @@ bg::Vec3 Hidden(bg::UiRect& panel);
 // frame step; true once AnimTime has reached its end.
 bool In(bg::UiRect* panel, const bg::Vec3& hidden, float& animTime, float animSpeed);
 bool Out(bg::UiRect* panel, const bg::Vec3& hidden, float& animTime, float animSpeed);
+
+// The slide's fields, declared alike on every purchase panel: a panel whose AnimSpeed is 0 would never
+// arrive.
+template <class P>
+void DescribeSlide(bg::FieldList<P>& f) {
+    f.Add("Panel", &P::Panel).Required();
+    f.Add("PositionHidden", &P::PositionHidden);
+    f.Add("AnimTime", &P::AnimTime);
+    f.Add("AnimSpeed", &P::AnimSpeed).Above(0.0f).Range(0.0f, 1.0f);
+}
 
 // The frame step every purchase panel shares (its State is Reveal, Active, Hide; it has Panel,
 // PositionHidden, AnimTime and AnimSpeed): slide in and wait; once slid out, hand the game back to play

@@ -6,10 +6,7 @@
 #include "ui/panel_slide.h"
 
 void ScrVendor::Describe(bg::FieldList<ScrVendor>& f) {
-    f.Add("Panel", &ScrVendor::Panel).Required();
-    f.Add("PositionHidden", &ScrVendor::PositionHidden);
-    f.Add("AnimTime", &ScrVendor::AnimTime);
-    f.Add("AnimSpeed", &ScrVendor::AnimSpeed).Above(0.0f).Range(0.0f, 1.0f);
+    panel_slide::DescribeSlide(f);
     f.Add("PriceText", &ScrVendor::PriceText).Required();
     f.Add("PriceBase", &ScrVendor::PriceBase).Min(0);
     f.Add("Price", &ScrVendor::Price);
