@@ -110,9 +110,11 @@ void main() {
     gl_Position = uViewProj * world;
 #ifdef VERTEX_LIGHTING
     VertexLight(vNormal, world.xyz, vColor.rgb, vExtra, vColor.a);
-    // Both ends of the shadow blend are final sRGB colours: the haze mixes into them here, per vertex.
-    vLit = mix(vLit, uFogColor, fog);
-    vShaded.rgb = mix(vShaded.rgb, uFogColor, fog);
+    // Both ends of the shadow blend are final sRGB colours: the haze mixes into them here, per vertex, in
+    // linear light as the per-pixel program does (mixed in sRGB, the far stage came out visibly paler).
+    vec3 fogLinear = uFogColor * uFogColor;
+    vLit = sqrt(mix(vLit * vLit, fogLinear, fog));
+    vShaded.rgb = sqrt(mix(vShaded.rgb * vShaded.rgb, fogLinear, fog));
     vShadowPos = vLightPos.xyz * 0.5 + 0.5;
 #endif
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -349,11 +350,13 @@ TEST_F(RenderTest, VertexLitRenderersKeepColourAndShadowInTheFullPreset) {
     EXPECT_GT(At({0, 1.6f, 0}).g, At({0, 1.6f, 0}).r) << "the raised ground covers the block";
 }
 
-// The camera's haze turns what is far into the background colour and leaves what is near, in every preset.
+// The camera's haze turns what is far into the background colour and leaves what is near, in every preset,
+// and a partial haze looks the same whether the light is worked out per pixel or per vertex.
 TEST_F(RenderTest, FogFadesFarSurfacesIntoTheBackground) {
     camera->background = {0.9f, 0.3f, 0.8f, 1};
     const bg::Vec3 nearSpot{0, 1, 0}, farSpot{-1.2f, 0, 3.5f};
     const bg::Vec3 eye = camera->GetTransform().Position();
+    std::vector<bg::Vec3> halfHaze;
     for (const auto preset : {bg::QualityPreset::Full, bg::QualityPreset::Software}) {
         const char* name = bg::QualityPresetName(preset);
         frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
@@ -370,7 +373,12 @@ TEST_F(RenderTest, FogFadesFarSurfacesIntoTheBackground) {
             EXPECT_NEAR(farNow[k], camera->background[k], 0.02f) << name << " channel " << k;
         }
         EXPECT_GT(glm::distance(farNow, farBefore), 0.2f) << name;
+        camera->fogAmount = 0.5f;
+        Frame();
+        halfHaze.push_back(At(farSpot));
     }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(halfHaze[1][k], halfHaze[0][k], 2.5f / 255) << "half haze, channel " << k;
 }
 
 // The software preset bakes the shadows of casters that stand still; one that moves or goes must take its
