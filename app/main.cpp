@@ -1,9 +1,11 @@
 #include "app/game_app.h"
 #include "platform/log.h"
+#include "platform/memory.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    bg::ShareOneHeap();
     std::string error;
     auto options = app::ParseOptions(argc, argv, &error);
     if (!options) {

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace bg {
+
+// One heap for every thread, set before the first worker starts. The game loads on a few workers and
+// then runs on one thread; with the allocator's default each worker that loaded content or made sounds
+// keeps an arena of its own, and the free memory in it, for the rest of the run (≈ 3 MB at the
+// rendered peak). Once the game runs its threads allocate rarely, so sharing one lock costs nothing
+// measurable.
+void ShareOneHeap();
+
+}  // namespace bg
