@@ -258,6 +258,9 @@ void main() {
 }
 )";
 
+// One program per kind of quad (UI_SPRITE, UI_VIEWPORT or neither: text), so that a software rasteriser,
+// which runs every branch of a shader on every pixel, samples only what the quad needs: one program for all
+// three paid the sprite's, the font's and four viewports' lookups on each pixel of the HUD.
 const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -274,19 +277,16 @@ uniform sampler2D uViewport3;
 uniform vec2 uViewportScale[4];
 void main() {
     vec4 fill = vec4(vColor.rgb * vColor.a, vColor.a);
-    if (vParams.x < 0.5 / 255.0) {
-        oColor = texture(uSprites, vUv) * fill;
-        return;
-    }
-    if (vParams.x > 1.5 / 255.0) {
-        int slot = int(vParams.z * 255.0 + 0.5);
-        vec2 uv = vUv * uViewportScale[slot];
-        vec4 picture = slot == 0 ? texture(uViewport0, uv)
-                     : slot == 1 ? texture(uViewport1, uv)
-                     : slot == 2 ? texture(uViewport2, uv) : texture(uViewport3, uv);
-        oColor = picture * fill;
-        return;
-    }
+#if defined(UI_SPRITE)
+    oColor = texture(uSprites, vUv) * fill;
+#elif defined(UI_VIEWPORT)
+    int slot = int(vParams.z * 255.0 + 0.5);
+    vec2 uv = vUv * uViewportScale[slot];
+    vec4 picture = slot == 0 ? texture(uViewport0, uv)
+                 : slot == 1 ? texture(uViewport1, uv)
+                 : slot == 2 ? texture(uViewport2, uv) : texture(uViewport3, uv);
+    oColor = picture * fill;
+#else
     float d = texture(uFont, vUv).r;
     float w = max(fwidth(d) * 0.75, 1.0 / 255.0);
     float inside = smoothstep(0.5 - w, 0.5 + w, d);
@@ -294,6 +294,7 @@ void main() {
     float all = max(inside, smoothstep(edge - w, edge + w, d));
     vec4 ring = vec4(vOutline.rgb * vOutline.a, vOutline.a);
     oColor = fill * inside + ring * (all - inside);
+#endif
 }
 )";
 
@@ -641,7 +642,10 @@ private:
     GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;
     size_t particleCapacity_ = 0;
     // UI and overlay passes.
-    GLuint uiProgram_ = 0;
+    // By UiDrawMode: sprite, text, viewport.
+    GLuint uiPrograms_[3] = {};
+    // Runs of consecutive triangles of one mode, as (mode, first index, index count); per-frame scratch.
+    std::vector<glm::ivec3> uiRuns_;
     GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
     size_t uiVertexCapacity_ = 0, uiIndexCapacity_ = 0;
     GLuint spriteTex_ = 0, fontTex_ = 0;
@@ -685,7 +689,9 @@ bool GlRenderer::Init(std::string* error) {
         return false;
     if (!(depthProgram_ = LinkProgram(kDepthVs, kDepthFs, error))) return false;
     if (!(particleProgram_ = LinkProgram(kParticleVs, kParticleFs, error))) return false;
-    if (!(uiProgram_ = LinkProgram(kUiVs, kUiFs, error))) return false;
+    const char* uiDefines[] = {"#define UI_SPRITE\n", "", "#define UI_VIEWPORT\n"};
+    for (int mode = 0; mode < 3; ++mode)
+        if (!(uiPrograms_[mode] = LinkProgram(kUiVs, kUiFs, error, uiDefines[mode]))) return false;
     const std::string rendererName = GlRendererName();
     software_ = rendererName.find("llvmpipe") != std::string::npos ||
                 rendererName.find("softpipe") != std::string::npos ||
@@ -791,7 +797,8 @@ GlRenderer::~GlRenderer() {
     }
     for (const Model* m : meshModels_)
         m->gpuSlot = -1;
-    const GLuint programs[] = {meshProgram_, vertexLitProgram_, depthProgram_, particleProgram_, uiProgram_};
+    const GLuint programs[] = {meshProgram_,    vertexLitProgram_, depthProgram_, particleProgram_,
+                               uiPrograms_[0], uiPrograms_[1],   uiPrograms_[2]};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
     msaa_.Release();
@@ -1404,11 +1411,6 @@ void GlRenderer::UiPass(const UiBatch& batch, const RenderTarget& target) {
     SyncUiTextures();
     Bind(target);
     Apply(kUiPass);
-    glUseProgram(uiProgram_);
-    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(target.width),
-                static_cast<float>(target.height));
-    glUniform1i(glGetUniformLocation(uiProgram_, "uSprites"), 0);
-    glUniform1i(glGetUniformLocation(uiProgram_, "uFont"), 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, spriteTex_);
     glActiveTexture(GL_TEXTURE1);
@@ -1416,8 +1418,6 @@ void GlRenderer::UiPass(const UiBatch& batch, const RenderTarget& target) {
     GLfloat scales[kMaxUiViewports * 2] = {};
     for (size_t i = 0; i < kMaxUiViewports; ++i) {
         const ViewportTarget& v = viewports_[i];
-        const std::string name = "uViewport" + std::to_string(i);
-        glUniform1i(glGetUniformLocation(uiProgram_, name.c_str()), static_cast<GLint>(2 + i));
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE2 + i));
         // An unused slot still needs a texture bound; the font's will do, nothing samples it.
         glBindTexture(GL_TEXTURE_2D, v.color && i < batch.viewports.size() ? v.color : fontTex_);
@@ -1426,15 +1426,41 @@ void GlRenderer::UiPass(const UiBatch& batch, const RenderTarget& target) {
             scales[i * 2 + 1] = static_cast<float>(v.usedH) / static_cast<float>(v.height);
         }
     }
-    glUniform2fv(glGetUniformLocation(uiProgram_, "uViewportScale"), static_cast<GLsizei>(kMaxUiViewports), scales);
     glActiveTexture(GL_TEXTURE0);
+    // The batch in draw order, cut where the kind of quad changes.
+    uiRuns_.clear();
+    for (size_t i = 0; i + 2 < batch.indices.size(); i += 3) {
+        const int mode = std::min<int>(batch.vertices[batch.indices[i]].params[0], 2);
+        if (uiRuns_.empty() || uiRuns_.back().x != mode)
+            uiRuns_.emplace_back(mode, static_cast<int>(i), 0);
+        uiRuns_.back().z += 3;
+    }
+    bool ready[3] = {};
     glBindVertexArray(uiVao_);
     Stream(GL_ARRAY_BUFFER, uiVbo_, batch.vertices.data(), batch.vertices.size() * sizeof(UiVertex),
            &uiVertexCapacity_);
     Stream(GL_ELEMENT_ARRAY_BUFFER, uiIbo_, batch.indices.data(), batch.indices.size() * sizeof(uint32_t),
            &uiIndexCapacity_);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT, nullptr);
-    ++stats_.drawCalls;
+    for (const glm::ivec3& run : uiRuns_) {
+        const GLuint program = uiPrograms_[run.x];
+        glUseProgram(program);
+        if (!ready[run.x]) {
+            ready[run.x] = true;
+            glUniform2f(glGetUniformLocation(program, "uScreen"), static_cast<float>(target.width),
+                        static_cast<float>(target.height));
+            glUniform1i(glGetUniformLocation(program, "uSprites"), 0);
+            glUniform1i(glGetUniformLocation(program, "uFont"), 1);
+            for (size_t i = 0; i < kMaxUiViewports; ++i) {
+                const std::string name = "uViewport" + std::to_string(i);
+                glUniform1i(glGetUniformLocation(program, name.c_str()), static_cast<GLint>(2 + i));
+            }
+            glUniform2fv(glGetUniformLocation(program, "uViewportScale"), static_cast<GLsizei>(kMaxUiViewports),
+                         scales);
+        }
+        glDrawElements(GL_TRIANGLES, run.z, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(run.y) * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+    }
     glBindVertexArray(0);
 }
 
