@@ -694,16 +694,28 @@ bool BuildModel(const Json& j, Model* out, std::string* error) {
     for (const auto& v : out->mesh.vertices)
         r2 = std::max(r2, glm::dot(v.position - centre, v.position - centre));
     out->radius = std::sqrt(r2);
-    // Grown a triangle at a time, the arrays hold up to twice what they use for as long as the game runs.
-    out->mesh.vertices.shrink_to_fit();
-    out->mesh.indices.shrink_to_fit();
+    out->triangles = out->mesh.TriangleCount();
     return true;
+}
+
+const MeshData& Model::Mesh(MeshData& scratch) const {
+    if (recipe.empty()) return mesh;
+    Model again;
+    std::string error;
+    const Json j = Json::parse(recipe, nullptr, false);
+    // The recipe built once already; the same text builds the same mesh.
+    if (!BuildModel(j, &again, &error))
+        BG_LOG_ERROR("model", "%s: cannot build again: %s", name.c_str(), error.c_str());
+    scratch = std::move(again.mesh);
+    return scratch;
 }
 
 bool ModelLibrary::Add(const std::string& name, const Json& j, std::string* error) {
     auto model = std::make_unique<Model>();
     model->name = name;
     if (!BuildModel(j, model.get(), error)) return false;
+    model->recipe = j.dump();
+    model->mesh = MeshData{};
     models_[name] = std::move(model);
     ++revision_;
     return true;

@@ -40,13 +40,22 @@ struct MeshData {
 
 struct Model {
     std::string name;
+    // The triangles as BuildModel made them. A library keeps only the recipe once a model is built: the
+    // meshes of every model the content names would otherwise stay on the CPU for the whole run, next to
+    // the copies the renderer uploaded of the few it draws.
     MeshData mesh;
+    std::string recipe;  // the model's JSON, compact; empty while mesh is held
     Vec3 boundsMin{0, 0, 0};
     Vec3 boundsMax{0, 0, 0};
     // Radius of the sphere around the bounds' centre, for culling.
     float radius = 0;
+    size_t triangles = 0;
     // The renderer's handle for the uploaded mesh; -1 until it is first drawn.
     mutable int gpuSlot = -1;
+
+    size_t TriangleCount() const { return triangles; }
+    // The mesh held, or one built again from the recipe into scratch (what a renderer uploads).
+    const MeshData& Mesh(MeshData& scratch) const;
 };
 
 // Builds a model from its JSON. On a fault returns false with *error naming the field

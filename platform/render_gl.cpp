@@ -931,18 +931,20 @@ int GlRenderer::MeshSlot(const Model* model) {
     if (model->gpuSlot >= 0 && static_cast<size_t>(model->gpuSlot) < meshModels_.size() &&
         meshModels_[static_cast<size_t>(model->gpuSlot)] == model)
         return model->gpuSlot;
+    MeshData scratch;
+    const MeshData& mesh = model->Mesh(scratch);
     GpuMesh g;
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(model->mesh.vertices.size() * sizeof(MeshVertex)),
-                 model->mesh.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(model->mesh.indices.size() * sizeof(uint16_t)),
-                 model->mesh.indices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
     const GLsizei s = sizeof(MeshVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s,
@@ -960,7 +962,7 @@ int GlRenderer::MeshSlot(const Model* model) {
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
-    g.indexCount = static_cast<GLsizei>(model->mesh.indices.size());
+    g.indexCount = static_cast<GLsizei>(mesh.indices.size());
     meshes_.push_back(g);
     meshModels_.push_back(model);
     model->gpuSlot = static_cast<int>(meshes_.size() - 1);
@@ -1141,7 +1143,7 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
     for (MeshRenderer* r : renderers_) {
         if (!drawn(*r)) continue;
         const Model* model = r->model.Get();
-        if (!r->enabled || !model || model->mesh.indices.empty() || r->color.a <= 0) continue;
+        if (!r->enabled || !model || model->TriangleCount() == 0 || r->color.a <= 0) continue;
         addInstance(model, r->GetTransform().WorldMatrix(), r->color, r->castShadows, r);
     }
     for (ParticleEmitter* e : emitters_) {

@@ -83,7 +83,7 @@ TEST_F(PlayerContentTest, TemplateCarriesEveryCharacterWithinTheTriangleBudget) 
         for (auto parts : kPartArrays) {
             const bg::Model* model = (p->*parts)[static_cast<size_t>(c)].Get();
             ASSERT_NE(model, nullptr) << "character " << c;
-            triangles += model->mesh.TriangleCount();
+            triangles += model->TriangleCount();
         }
         EXPECT_LT(triangles, 2000u) << "character " << c;
     }

@@ -99,7 +99,7 @@ protected:
         root.GetAllInChildren(renderers, true);
         int n = 0;
         for (const auto* r : renderers)
-            if (r->model) n += static_cast<int>(r->model.Get()->mesh.TriangleCount());
+            if (r->model) n += static_cast<int>(r->model.Get()->TriangleCount());
         return n;
     }
 };

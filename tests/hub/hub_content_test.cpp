@@ -230,7 +230,7 @@ TEST_F(HubContentTest, TheIslandKeepsWithinItsBudgets) {
     for (const Object* o : all) {
         const auto* r = o->Get<bg::MeshRenderer>();
         if (!r || !r->model || !o->ActiveSelf()) continue;
-        const int n = static_cast<int>(r->model.Get()->mesh.TriangleCount());
+        const int n = static_cast<int>(r->model.Get()->TriangleCount());
         EXPECT_LT(n, kModelTriangleBudget) << r->model.Get()->name;
         total += n;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -212,7 +213,7 @@ TEST(ModelLibrary, ContentModelsLoadAndKeepToTheTriangleBudgets) {
     std::map<std::string, std::pair<size_t, int>> characters;
     for (const auto& [name, model] : lib.All()) {
         SCOPED_TRACE(name);
-        const size_t triangles = model->mesh.TriangleCount();
+        const size_t triangles = model->TriangleCount();
         bool characterPart = false;
         for (const char* part : parts) {
             const std::string p = part;
@@ -236,6 +237,40 @@ TEST(ModelLibrary, ContentModelsLoadAndKeepToTheTriangleBudgets) {
         EXPECT_EQ(c.second, 6) << "a character has all six parts";
         EXPECT_LT(c.first, 2000u);
     }
+}
+
+// A library drops each mesh once built and builds it again from the kept recipe when a renderer uploads
+// it: the second build must be the first, vertex for vertex (numbers survive the recipe's round trip).
+TEST(ModelLibrary, ContentMeshesBuiltAgainFromTheKeptRecipeAreTheFirstBuild) {
+    const std::filesystem::path dir = std::string(BLASTGRID_CONTENT_DIR) + "/models";
+    bg::ModelLibrary lib;
+    std::string error;
+    ASSERT_TRUE(lib.LoadDir(dir, &error)) << error;
+    int compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        std::ifstream in(entry.path());
+        bg::Model first;
+        ASSERT_TRUE(bg::BuildModel(bg::Json::parse(in), &first, &error)) << error;
+        const bg::Model* kept = lib.Find(name);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(kept->mesh.vertices.empty() && kept->mesh.indices.empty()) << "the library holds a mesh";
+        bg::MeshData scratch;
+        const bg::MeshData& again = kept->Mesh(scratch);
+        ASSERT_EQ(again.vertices.size(), first.mesh.vertices.size());
+        EXPECT_EQ(std::memcmp(again.vertices.data(), first.mesh.vertices.data(),
+                              again.vertices.size() * sizeof(bg::MeshVertex)),
+                  0);
+        EXPECT_EQ(again.indices, first.mesh.indices);
+        EXPECT_EQ(kept->TriangleCount(), first.mesh.TriangleCount());
+        EXPECT_EQ(kept->boundsMin, first.boundsMin);
+        EXPECT_EQ(kept->boundsMax, first.boundsMax);
+        EXPECT_EQ(kept->radius, first.radius);
+        ++compared;
+    }
+    EXPECT_EQ(compared, static_cast<int>(lib.All().size()));
 }
 
 TEST(ModelLibrary, ReferencesResolveByNameAndUnknownNamesAreContentFaults) {
