@@ -38,7 +38,8 @@ float PlaybackRate(float pitch) {
 struct ClipLibrary::Entry {
     SoundRecipe Recipe;
     AudioClip Clip;
-    enum : int { Waiting, Making, Made };
+    // Released: made, then its samples dropped; only the frame loop's thread moves it from or to it.
+    enum : int { Waiting, Making, Made, Released };
     std::atomic<int> State{Waiting};
 };
 
@@ -66,7 +67,6 @@ void ClipLibrary::Make(Entry& e) {
         e.Clip.SampleRate = made.SampleRate;
         e.Clip.Channels = made.Channels;
         e.Clip.Samples = std::move(made.Samples);
-        e.Recipe = SoundRecipe{};  // the clip is all that is needed from now on
         if (!Synthesis) {
             e.State.store(Entry::Made, std::memory_order_release);
             return;
@@ -79,9 +79,23 @@ void ClipLibrary::Make(Entry& e) {
         Synthesis->MadeOne.notify_all();
         return;
     }
-    if (expected == Entry::Made) return;
+    if (expected == Entry::Made || expected == Entry::Released) return;
     std::unique_lock lock(Synthesis->Mutex);
-    Synthesis->MadeOne.wait(lock, [&] { return e.State.load(std::memory_order_acquire) == Entry::Made; });
+    Synthesis->MadeOne.wait(lock, [&] { return e.State.load(std::memory_order_acquire) >= Entry::Made; });
+}
+
+// The worker never touches a released entry, so this needs no lock.
+void ClipLibrary::MakeAgain(Entry& e) {
+    if (e.State.load(std::memory_order_acquire) != Entry::Released) return Make(e);
+    e.Clip.Samples = RenderSound(e.Recipe, e.Clip.Name).Samples;
+    e.State.store(Entry::Made, std::memory_order_release);
+}
+
+void ClipLibrary::Release(const AudioClip* clip) {
+    auto it = ByClip.find(clip);
+    if (it == ByClip.end() || it->second->State.load(std::memory_order_acquire) != Entry::Made) return;
+    it->second->State.store(Entry::Released, std::memory_order_release);
+    std::vector<int16_t>().swap(it->second->Clip.Samples);
 }
 
 void ClipLibrary::StartSynthesis() {
@@ -133,7 +147,7 @@ bool ClipLibrary::LoadFolder(const std::filesystem::path& folder, std::string* e
 const AudioClip* ClipLibrary::Find(std::string_view name) {
     auto it = Entries.find(name);
     if (it == Entries.end()) return nullptr;
-    Make(*it->second);
+    MakeAgain(*it->second);
     return &it->second->Clip;
 }
 
@@ -144,7 +158,7 @@ const AudioClip* ClipLibrary::Reserve(std::string_view name) {
 
 void ClipLibrary::Ready(const AudioClip* clip) {
     auto it = ByClip.find(clip);
-    if (it != ByClip.end()) Make(*it->second);
+    if (it != ByClip.end()) MakeAgain(*it->second);
 }
 
 void ClipLibrary::SynthesiseAll() {

@@ -35,8 +35,11 @@ struct AudioClip {
 // StartSynthesis makes the clips on a worker thread while the rest of the game loads. Content then
 // holds Reserved clips, whose samples may still be in the making; Ready (which AudioSource calls before
 // a clip reaches a device) waits for one, or makes it at once on the calling thread when the worker has
-// not reached it. A clip's samples are written only before it is ready and never after, and everything
+// not reached it. A clip's samples are written by the worker only before it is ready, and everything
 // but the synthesis stays on the frame loop's thread.
+//
+// Release drops the samples of a clip a device has copied (AudioDevice::HasCopy); Find and Ready
+// make them again, the same, should anything need them later.
 class ClipLibrary {
 public:
     ClipLibrary();
@@ -55,6 +58,8 @@ public:
     const AudioClip* Reserve(std::string_view name);
     // Makes sure a clip of this library is complete; clips of no library pass unchanged.
     void Ready(const AudioClip* clip);
+    // Frees the samples of a complete clip of this library; others pass unchanged.
+    void Release(const AudioClip* clip);
     // Synthesises the clips not made yet on a worker thread; the destructor stops and joins it.
     void StartSynthesis();
 
@@ -68,6 +73,7 @@ private:
     struct Entry;
     struct Worker;
     void Make(Entry& e);
+    void MakeAgain(Entry& e);
     std::map<std::string, std::unique_ptr<Entry>, std::less<>> Entries;
     std::map<const AudioClip*, Entry*> ByClip;
     std::unique_ptr<Worker> Synthesis;
@@ -90,6 +96,9 @@ public:
     virtual ~AudioDevice() = default;
 
     virtual const char* BackendName() const = 0;
+    // True when the device holds a copy of the clip's samples of its own (made at the clip's first Play)
+    // and plays it from that, so the library need not keep them.
+    virtual bool HasCopy(const AudioClip* /*clip*/) const { return false; }
 
     virtual PlayerId CreatePlayer() = 0;
     virtual void DestroyPlayer(PlayerId id) = 0;

@@ -36,6 +36,10 @@ public:
     }
 
     const char* BackendName() const override { return "openal"; }
+    bool HasCopy(const AudioClip* clip) const override {
+        auto it = Buffers.find(clip);
+        return it != Buffers.end() && it->second != 0;
+    }
 
     PlayerId CreatePlayer() override {
         Bind();
@@ -219,11 +223,13 @@ private:
         return it == Players.end() ? nullptr : &it->second;
     }
 
-    // 0 (no buffer) for a null or empty clip, or one AL will not take.
+    // 0 (no buffer) for a null or empty clip, or one AL will not take. Once uploaded, the clip's own
+    // samples may be gone (HasCopy).
     ALuint BufferFor(const AudioClip* clip) {
-        if (!clip || clip->Frames() == 0) return 0;
+        if (!clip) return 0;
         auto it = Buffers.find(clip);
         if (it != Buffers.end()) return it->second;
+        if (clip->Frames() == 0) return 0;
         ALuint buffer = 0;
         if (clip->Channels != 1 && clip->Channels != 2) {
             BG_LOG_WARN("audio", "clip %s has %d channels; it stays silent", clip->Name.c_str(),

@@ -91,7 +91,13 @@ float AudioSource::Pitch() const {
 }
 
 void AudioSource::Play() {
-    if (PlayerId p = Player()) device_->Play(p);
+    PlayerId p = Player();
+    if (!p) return;
+    // A clip whose samples were let go is made again for a device that has no copy of its own.
+    if (gLibrary && !device_->HasCopy(clip_.clip)) gLibrary->Ready(clip_.clip);
+    device_->Play(p);
+    // Once the device has its copy, ours would only sit there (a music track is ~1.6 MB).
+    if (gLibrary && device_->HasCopy(clip_.clip)) gLibrary->Release(clip_.clip);
 }
 
 void AudioSource::Stop() {

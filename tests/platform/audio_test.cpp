@@ -1,8 +1,13 @@
 #include "platform/audio.h"
+#include "platform/audio_source.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -283,6 +288,45 @@ TEST_P(Backends, PlayStartsOverEvenWhilePaused) {
     Device->SetPaused(false);
     RunFor(*Device, 0.3);
     EXPECT_TRUE(Device->IsPlaying(p)) << "resumed where it was paused instead of starting over";
+}
+
+// The library lets a clip's samples go once the device holds a copy of its own: the clip still plays,
+// again and again, and a device without a copy gets the same samples made again.
+TEST_P(Backends, ALibraryClipPlaysAgainAfterItsSamplesWentToTheDevice) {
+    const auto folder = std::filesystem::temp_directory_path() / ("bg_clips_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Hum.json") << R"({"voices": [{"wave": "sine", "freq": 220, "duration": 5}]})";
+    ClipLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.LoadFolder(folder, &error)) << error;
+    std::filesystem::remove_all(folder);
+    const AudioClip* clip = library.Find("Hum");
+    ASSERT_NE(clip, nullptr);
+    const std::vector<int16_t> made = clip->Samples;
+    ASSERT_FALSE(made.empty());
+    SetCurrentClipLibrary(&library);
+    SetCurrentAudioDevice(Device.get());
+    {
+        AudioSource source;
+        source.SetClip(clip);
+        for (int play = 0; play < 3; ++play) {
+            source.Play();
+            EXPECT_TRUE(source.IsPlaying()) << "play " << play;
+            EXPECT_EQ(clip->Samples.empty(), Device->HasCopy(clip)) << "play " << play;
+            source.Stop();
+        }
+    }
+    SilentAudioDevice withoutCopies;
+    SetCurrentAudioDevice(&withoutCopies);
+    {
+        AudioSource source;
+        source.SetClip(clip);
+        source.Play();
+        EXPECT_TRUE(source.IsPlaying());
+        EXPECT_TRUE(clip->Samples == made) << "made again, the same";
+    }
+    SetCurrentAudioDevice(nullptr);
+    SetCurrentClipLibrary(nullptr);
 }
 
 std::string BackendLabel(const ::testing::TestParamInfo<const char*>& backend) {
