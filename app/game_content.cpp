@@ -41,7 +41,7 @@ bool CheckRoots(const bg::Content& content, std::string* error) {
 
 bool GameContent::Load(const std::filesystem::path& dir, std::string* error) {
     if (!clips.LoadFolder(dir / "sounds", error)) return false;
-    // The sounds are made while the rest loads; a source waits only for a clip it is given early.
+    // The effects are made while the rest loads; a source waits only for one played before it is made.
     clips.StartSynthesis();
     bg::SetCurrentClipLibrary(&clips);
     if (!bg::LoadRenderContent(dir.string(), error)) return false;

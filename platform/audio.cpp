@@ -104,7 +104,7 @@ void ClipLibrary::StartSynthesis() {
     Synthesis = std::make_unique<Worker>();
     std::vector<Entry*> entries;
     for (const auto& [name, entry] : Entries)
-        entries.push_back(entry.get());
+        if (!entry->Recipe.IsMusic) entries.push_back(entry.get());
     Synthesis->Thread = std::thread([this, entries] {
         for (Entry* e : entries) {
             if (Synthesis->Stop) return;

@@ -32,11 +32,12 @@ struct AudioClip {
 // checked when the folder loads, so content faults show at start; a clip is synthesised the first time
 // Find asks for it and kept for the library's lifetime, so its address stays valid for the players.
 //
-// StartSynthesis makes the clips on a worker thread while the rest of the game loads. Content then
-// holds Reserved clips, whose samples may still be in the making; Ready (which AudioSource calls before
-// a clip reaches a device) waits for one, or makes it at once on the calling thread when the worker has
-// not reached it. A clip's samples are written by the worker only before it is ready, and everything
-// but the synthesis stays on the frame loop's thread.
+// StartSynthesis makes the effects on a worker thread while the rest of the game loads; music tracks are
+// left to be made when first played (each screen plays one of them, ~1.6 MB apiece). Content then holds
+// Reserved clips, whose samples may still be in the making; Ready (which AudioSource calls before a clip
+// plays) waits for one, or makes it at once on the calling thread when the worker has not reached it. A
+// clip's samples are written by the worker only before it is ready, and everything but the synthesis
+// stays on the frame loop's thread.
 //
 // Release drops the samples of a clip a device has copied (AudioDevice::HasCopy); Find and Ready
 // make them again, the same, should anything need them later.
@@ -60,7 +61,7 @@ public:
     void Ready(const AudioClip* clip);
     // Frees the samples of a complete clip of this library; others pass unchanged.
     void Release(const AudioClip* clip);
-    // Synthesises the clips not made yet on a worker thread; the destructor stops and joins it.
+    // Synthesises the effects not made yet on a worker thread; the destructor stops and joins it.
     void StartSynthesis();
 
     // Synthesises every clip not made yet (a loading screen, or a benchmark).

@@ -52,7 +52,6 @@ PlayerId AudioSource::Player() {
     if (player_ == NoPlayer && gDevice) {
         device_ = gDevice;
         player_ = device_->CreatePlayer();
-        if (gLibrary) gLibrary->Ready(clip_.clip);
         device_->SetClip(player_, clip_.clip);
         device_->SetLoop(player_, loop_);
         device_->SetVolume(player_, volume_);
@@ -63,7 +62,6 @@ PlayerId AudioSource::Player() {
 
 void AudioSource::SetClip(const AudioClip* clip) {
     clip_.clip = clip;
-    if (gLibrary) gLibrary->Ready(clip);
     if (PlayerId p = Player()) device_->SetClip(p, clip);
 }
 
@@ -93,7 +91,8 @@ float AudioSource::Pitch() const {
 void AudioSource::Play() {
     PlayerId p = Player();
     if (!p) return;
-    // A clip whose samples were let go is made again for a device that has no copy of its own.
+    // Made here rather than when set, so tracks of screens never shown are never made; one whose samples
+    // were let go is made again for a device that has no copy of its own.
     if (gLibrary && !device_->HasCopy(clip_.clip)) gLibrary->Ready(clip_.clip);
     device_->Play(p);
     // Once the device has its copy, ours would only sit there (a music track is ~1.6 MB).

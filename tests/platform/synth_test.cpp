@@ -176,6 +176,24 @@ TEST(ClipLibrary, TheWorkerMakesTheSameClipsAsTheCaller) {
     abandoned.StartSynthesis();
 }
 
+// Each screen plays one track: the worker makes the effects only, and a track is made when asked for.
+TEST(ClipLibrary, TheWorkerLeavesTheMusicToBeMadeWhenAskedFor) {
+    ClipLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.LoadFolder(std::filesystem::path(BLASTGRID_CONTENT_DIR) / "sounds", &error)) << error;
+    const std::set<std::string> tracks = {"World", "Dungeon", "RaceTrack"};
+    library.StartSynthesis();
+    for (const std::string& name : library.Names())
+        if (!tracks.count(name)) library.Ready(library.Reserve(name));  // waits for the worker
+    for (const std::string& name : tracks) {
+        const AudioClip* track = library.Reserve(name);
+        ASSERT_NE(track, nullptr) << name;
+        EXPECT_TRUE(track->Samples.empty()) << name << " was made before it was asked for";
+    }
+    EXPECT_FALSE(library.Find("Dungeon")->Samples.empty());
+    EXPECT_TRUE(library.Reserve("World")->Samples.empty());
+}
+
 TEST(ClipLibrary, AMissingFolderFailsWithAMessage) {
     ClipLibrary library;
     std::string error;
