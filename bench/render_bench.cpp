@@ -195,14 +195,18 @@ void BM_RenderLargestStage(benchmark::State& state) {
             s.frontend->Screenshot(std::string(dir) + "/stage_" + bg::QualityPresetName(preset) + ".png");
     }
     int bakes = 0;
+    double uiUploads = 0;
     for (auto _ : state) {
         Frame(s);
         bakes += s.frontend->GetRenderer().Stats().shadowBakes;
+        uiUploads += s.frontend->GetRenderer().Stats().uiUploadBytes;
     }
     const bg::RenderStats& stats = s.frontend->GetRenderer().Stats();
     state.counters["draws"] = stats.drawCalls;
     state.counters["triangles"] = stats.triangles;
     state.counters["shadow_bakes"] = bakes;
+    // UI bytes uploaded per frame: none while the HUD shows the same.
+    state.counters["ui_upload_bytes"] = benchmark::Counter(uiUploads, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RenderLargestStage)
     ->ArgName("preset")

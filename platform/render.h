@@ -123,8 +123,8 @@ struct RenderQuality {
     // Diffuse, ambient and rim light per vertex and one hardware-filtered shadow comparison per pixel,
     // instead of all of it per pixel with four.
     bool vertexLighting = false;
-    // The scene's internal resolution as a fraction of the frame's (0.25 to 1), scaled up once; the UI
-    // is always drawn at the frame's.
+    // The internal resolution as a fraction of the frame's (0.25 to 1): the scene and the UI are drawn into
+    // a target that much smaller (the UI laid out for the frame all the same) and scaled up once.
     float resolutionScale = 1;
     // The shadows of casters that stand still are drawn once into a map of their own and only drawn again
     // when that set changes (a wall breaks); the moving ones are drawn over a copy of it each frame.
@@ -140,6 +140,7 @@ struct RenderStats {
     // Texels of the standing map drawn again this frame: the whole map, or the rectangle around the casters
     // that came, went or moved.
     int shadowBakeTexels = 0;
+    int uiUploadBytes = 0;  // UI vertices and indices uploaded this frame: none while the UI stays the same
 };
 
 // The drawing service. Render draws the scene through its main camera, then the UI; Overlay draws the

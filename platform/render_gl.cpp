@@ -29,6 +29,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -578,7 +579,11 @@ private:
     RenderTarget SceneTarget() const {
         return {msaa_.fbo ? msaa_.fbo : small_.fbo ? small_.fbo : frameFbo_, sceneW_, sceneH_};
     }
-    RenderTarget FrameTarget() const { return {frameFbo_, targetW_, targetH_}; }
+    // Where the whole frame, UI included, is drawn before it is shown: the reduced target when the scene is
+    // drawn small, so the frame is scaled once, on its way to the window.
+    RenderTarget FrameTarget() const {
+        return small_.fbo ? RenderTarget{small_.fbo, sceneW_, sceneH_} : RenderTarget{frameFbo_, targetW_, targetH_};
+    }
     int MeshSlot(const Model* model);
 
     SceneView MakeView(const Scene& scene, const Camera& camera, const RenderTarget& target) const;
@@ -591,10 +596,11 @@ private:
     void TransparentPass(const SceneView& view, const DrawLists& lists);
     void ParticlePass(const SceneView& view, const DrawLists& lists);
     void ResolvePass();
+    void BlitFrame(GLuint to);
     void ViewportPasses(const Scene& scene, const UiBatch& batch);
-    void UiPass(const UiBatch& batch, const RenderTarget& target);
+    struct UiBuffers;
+    void UiPass(const UiBatch& batch, UiBuffers& buffers, const RenderTarget& target);
     void OverlayPass(const RenderTarget& target);
-    void Present(const RenderTarget& frame);
 
     void HoldShadowBox(SceneView& view);
     void UseMeshProgram(const SceneView& view, bool vertexLighting);
@@ -646,8 +652,19 @@ private:
     GLuint uiPrograms_[3] = {};
     // Runs of consecutive triangles of one mode, as (mode, first index, index count); per-frame scratch.
     std::vector<glm::ivec3> uiRuns_;
-    GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
-    size_t uiVertexCapacity_ = 0, uiIndexCapacity_ = 0;
+    // The HUD's and panels' batch and the overlay's each keep their buffers, and what was last uploaded to
+    // them: a frame whose UI did not change re-uploads nothing.
+    struct UiBuffers {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        size_t vertexCapacity = 0, indexCapacity = 0;
+        std::vector<UiVertex> vertices;
+        std::vector<uint32_t> indices;
+        void Create();
+        void Release();
+        // Uploads the batch unless it is what the buffers hold; the bytes it uploaded.
+        size_t Upload(const UiBatch& batch);
+    };
+    UiBuffers uiBuffers_, overlayBuffers_;
     GLuint spriteTex_ = 0, fontTex_ = 0;
     int spriteRevision_ = -1, fontRevision_ = -1;
     // Viewport passes: each UiViewport's camera draws into a texture of its own (through a multisampled
@@ -661,8 +678,9 @@ private:
     };
     ViewportTarget viewports_[kMaxUiViewports];
     DrawLists viewportLists_;
-    // Targets: the scene's multisampled one (when samples_ > 0) resolves into the reduced one (when
-    // scale_ < 1), which is scaled once into the frame; the frame is shown.
+    // Targets: the scene's multisampled one (when samples_ > 0) resolves into the frame, which is the reduced
+    // one when scale_ < 1 (the UI then draws into it too, and it is scaled once, on its way to the window)
+    // and frameFbo_ otherwise; frameFbo_ also holds a reduced frame scaled up when it is read back.
     OffscreenBuffer msaa_, small_;
     GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
     int targetW_ = 0, targetH_ = 0, sceneW_ = 0, sceneH_ = 0, samples_ = 4;
@@ -673,7 +691,7 @@ private:
     std::vector<ParticleEmitter*> emitters_;
     std::vector<float> slotNear_;
     DrawLists lists_;
-    UiBatch ui_;
+    UiBatch ui_, overlay_;
     RenderStats stats_;
     bool haveFrame_ = false;
     int frameW_ = 0, frameH_ = 0;
@@ -757,28 +775,8 @@ bool GlRenderer::Init(std::string* error) {
                           reinterpret_cast<void*>(offsetof(ParticleInstance, angleAdditive)));
     glVertexAttribDivisor(3, 1);
 
-    glGenVertexArrays(1, &uiVao_);
-    glBindVertexArray(uiVao_);
-    glGenBuffers(1, &uiVbo_);
-    glGenBuffers(1, &uiIbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
-    const GLsizei us = sizeof(UiVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us,
-                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
-                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
-                          reinterpret_cast<void*>(offsetof(UiVertex, outline)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
-                          reinterpret_cast<void*>(offsetof(UiVertex, params)));
-    glBindVertexArray(0);
+    uiBuffers_.Create();
+    overlayBuffers_.Create();
 
     glGenTextures(1, &spriteTex_);
     glGenTextures(1, &fontTex_);
@@ -803,6 +801,8 @@ GlRenderer::~GlRenderer() {
         if (p) glDeleteProgram(p);
     msaa_.Release();
     small_.Release();
+    uiBuffers_.Release();
+    overlayBuffers_.Release();
     for (ViewportTarget& v : viewports_) {
         v.msaa.Release();
         if (v.fbo) glDeleteFramebuffers(1, &v.fbo);
@@ -816,12 +816,60 @@ GlRenderer::~GlRenderer() {
     const GLuint fbos[] = {shadowFbo_, standingFbo_, frameFbo_};
     for (GLuint f : fbos)
         if (f) glDeleteFramebuffers(1, &f);
-    const GLuint buffers[] = {instanceVbo_, particleQuad_, particleVbo_, uiVbo_, uiIbo_};
+    const GLuint buffers[] = {instanceVbo_, particleQuad_, particleVbo_};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
-    const GLuint vaos[] = {particleVao_, uiVao_};
+    const GLuint vaos[] = {particleVao_};
     for (GLuint v : vaos)
         if (v) glDeleteVertexArrays(1, &v);
+}
+
+void GlRenderer::UiBuffers::Create() {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    const GLsizei us = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us,
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
+                          reinterpret_cast<void*>(offsetof(UiVertex, outline)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
+                          reinterpret_cast<void*>(offsetof(UiVertex, params)));
+    glBindVertexArray(0);
+}
+
+void GlRenderer::UiBuffers::Release() {
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (ibo) glDeleteBuffers(1, &ibo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+    *this = UiBuffers{};
+}
+
+size_t GlRenderer::UiBuffers::Upload(const UiBatch& batch) {
+    glBindVertexArray(vao);
+    const auto same = [](const auto& held, const auto& wanted) {
+        return held.size() == wanted.size() &&
+               std::memcmp(held.data(), wanted.data(), wanted.size() * sizeof(wanted[0])) == 0;
+    };
+    if (same(vertices, batch.vertices) && same(indices, batch.indices)) return 0;
+    const size_t vertexBytes = batch.vertices.size() * sizeof(UiVertex);
+    const size_t indexBytes = batch.indices.size() * sizeof(uint32_t);
+    Stream(GL_ARRAY_BUFFER, vbo, batch.vertices.data(), vertexBytes, &vertexCapacity);
+    Stream(GL_ELEMENT_ARRAY_BUFFER, ibo, batch.indices.data(), indexBytes, &indexCapacity);
+    vertices = batch.vertices;
+    indices = batch.indices;
+    return vertexBytes + indexBytes;
 }
 
 bool OffscreenBuffer::Allocate(int width, int height, int samples) {
@@ -1350,19 +1398,24 @@ void GlRenderer::ParticlePass(const SceneView& view, const DrawLists& lists) {
     glBindVertexArray(0);
 }
 
-// Multisampled samples resolve at the scene's size (GL cannot scale them in one blit); a reduced scene is
-// then scaled once, filtered, into the frame.
+// Multisampled samples resolve at the scene's size (GL cannot scale them in one blit), into the frame.
 void GlRenderer::ResolvePass() {
-    if (msaa_.fbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, small_.fbo ? small_.fbo : frameFbo_);
-        glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, sceneW_, sceneH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
-    if (small_.fbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, small_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_);
-        glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, targetW_, targetH_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    }
+    if (!msaa_.fbo) return;
+    const RenderTarget frame = FrameTarget();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.fbo);
+    glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, sceneW_, sceneH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+// Copies the frame to `to` at the window's size: scaled up, filtered, when it was drawn small.
+void GlRenderer::BlitFrame(GLuint to) {
+    const RenderTarget frame = FrameTarget();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    const bool scaled = frame.width != targetW_ || frame.height != targetH_;
+    glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, targetW_, targetH_, GL_COLOR_BUFFER_BIT,
+                      scaled ? GL_LINEAR : GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 // Uploads the sprite and font atlases when their content changed since the last upload.
@@ -1408,7 +1461,7 @@ void GlRenderer::SyncUiTextures() {
     }
 }
 
-void GlRenderer::UiPass(const UiBatch& batch, const RenderTarget& target) {
+void GlRenderer::UiPass(const UiBatch& batch, UiBuffers& buffers, const RenderTarget& target) {
     if (batch.indices.empty()) return;
     SyncUiTextures();
     Bind(target);
@@ -1438,18 +1491,15 @@ void GlRenderer::UiPass(const UiBatch& batch, const RenderTarget& target) {
         uiRuns_.back().z += 3;
     }
     bool ready[3] = {};
-    glBindVertexArray(uiVao_);
-    Stream(GL_ARRAY_BUFFER, uiVbo_, batch.vertices.data(), batch.vertices.size() * sizeof(UiVertex),
-           &uiVertexCapacity_);
-    Stream(GL_ELEMENT_ARRAY_BUFFER, uiIbo_, batch.indices.data(), batch.indices.size() * sizeof(uint32_t),
-           &uiIndexCapacity_);
+    stats_.uiUploadBytes += static_cast<int>(buffers.Upload(batch));
     for (const glm::ivec3& run : uiRuns_) {
         const GLuint program = uiPrograms_[run.x];
         glUseProgram(program);
         if (!ready[run.x]) {
             ready[run.x] = true;
-            glUniform2f(glGetUniformLocation(program, "uScreen"), static_cast<float>(target.width),
-                        static_cast<float>(target.height));
+            // The batch is laid out in window pixels; a reduced target takes it whole, scaled by its viewport.
+            glUniform2f(glGetUniformLocation(program, "uScreen"), static_cast<float>(targetW_),
+                        static_cast<float>(targetH_));
             glUniform1i(glGetUniformLocation(program, "uSprites"), 0);
             glUniform1i(glGetUniformLocation(program, "uFont"), 1);
             for (size_t i = 0; i < kMaxUiViewports; ++i) {
@@ -1467,7 +1517,7 @@ void GlRenderer::UiPass(const UiBatch& batch, const RenderTarget& target) {
 }
 
 void GlRenderer::OverlayPass(const RenderTarget& target) {
-    ui_.Clear();
+    overlay_.Clear();
     for (const OverlayLabel& l : Overlay::Labels()) {
         TextStyle style;
         style.size = l.fontSize;
@@ -1475,18 +1525,10 @@ void GlRenderer::OverlayPass(const RenderTarget& target) {
         style.alignment = l.alignment;
         style.wrap = false;
         // Overlay positions count from the top; the text layout's y runs up from the bottom.
-        const Vec2 min(l.topLeft.x, static_cast<float>(target.height) - l.topLeft.y - l.size.y);
-        AppendText(l.text, style, min, min + l.size, glm::mat3(1), ui_);
+        const Vec2 min(l.topLeft.x, static_cast<float>(targetH_) - l.topLeft.y - l.size.y);
+        AppendText(l.text, style, min, min + l.size, glm::mat3(1), overlay_);
     }
-    UiPass(ui_, target);
-}
-
-void GlRenderer::Present(const RenderTarget& frame) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    UiPass(overlay_, overlayBuffers_, target);
 }
 
 void GlRenderer::Render(const Scene& scene, int width, int height) {
@@ -1516,14 +1558,16 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
     ui_.Clear();
     BuildUiBatch(scene, ui_);
     ViewportPasses(scene, ui_);
-    UiPass(ui_, FrameTarget());
+    UiPass(ui_, uiBuffers_, FrameTarget());
 }
 
 void GlRenderer::ViewportPasses(const Scene& scene, const UiBatch& batch) {
     for (size_t i = 0; i < batch.viewports.size() && i < kMaxUiViewports; ++i) {
         const UiViewportDraw& draw = batch.viewports[i];
         ViewportTarget& t = viewports_[i];
-        const Vec2 span = draw.pixelsMax - draw.pixelsMin;
+        // A frame drawn small draws its pictures small too.
+        const Vec2 span = (draw.pixelsMax - draw.pixelsMin) * static_cast<float>(FrameTarget().width) /
+                          static_cast<float>(std::max(targetW_, 1));
         const int w = std::clamp(static_cast<int>(std::ceil(span.x)), 1, std::max(targetW_, 1));
         const int h = std::clamp(static_cast<int>(std::ceil(span.y)), 1, std::max(targetH_, 1));
         if (w > t.width || h > t.height) {
@@ -1576,13 +1620,14 @@ void GlRenderer::ViewportPasses(const Scene& scene, const UiBatch& batch) {
 
 void GlRenderer::Overlay(int width, int height) {
     if (width <= 0 || height <= 0 || !haveFrame_) return;
-    const RenderTarget frame{frameFbo_, width, height};
-    OverlayPass(frame);
-    Present(frame);
+    OverlayPass(FrameTarget());
+    BlitFrame(0);
 }
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) {
     if (!haveFrame_) return false;
+    // A frame drawn small reaches the frame texture only when it is read, as the window receives it.
+    if (small_.fbo) BlitFrame(frameFbo_);
     rgba->resize(static_cast<size_t>(frameW_ * frameH_ * 4));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -272,6 +272,83 @@ TEST_F(RenderTest, UiAndOverlayDrawOverTheSceneAndAmbientTintsTheShadows) {
     EXPECT_TRUE(bg::Overlay::Labels().empty()) << "the queue empties once the frame is shown";
 }
 
+// The UI's buffers are uploaded again only when its batch changed: a frame like the last uploads nothing, a
+// changed label uploads again and shows. The overlay keeps buffers of its own, so its labels do not make the
+// HUD upload again either.
+TEST_F(RenderTest, AnUnchangedUiUploadsNothingAndAChangedLabelUploadsAgain) {
+    Object* canvas = scene.CreateObject("Canvas");
+    canvas->Add<bg::UiCanvas>();
+    Object* o = scene.CreateObject("Label", canvas);
+    o->Add<bg::UiRect>()->sizeDelta = {400, 120};
+    auto* label = o->Add<bg::UiText>();
+    label->text = "12";
+    label->fontSize = 80;
+    auto uploaded = [&] { return frontend->GetRenderer().Stats().uiUploadBytes; };
+    Frame();
+    EXPECT_GT(uploaded(), 0) << "the first frame uploads";
+    Frame();
+    EXPECT_EQ(uploaded(), 0) << "nothing changed";
+    const std::vector<uint8_t> twelve = pixels;
+    label->text = "13";
+    Frame();
+    EXPECT_GT(uploaded(), 0) << "the label changed";
+    EXPECT_NE(pixels, twelve) << "and the new one shows";
+    bg::Overlay::Label({2, 2}, {200, 20}, "16.7 ms", 18, {0, 0, 0.5f, 1});
+    Frame();
+    EXPECT_GT(uploaded(), 0) << "the overlay's label";
+    Frame();
+    EXPECT_EQ(uploaded(), 0) << "the HUD's buffers still hold the HUD";
+}
+
+// Where a HUD button shows is where a tap presses it, in every preset: the low one draws the UI into its
+// reduced target, laid out for the window all the same.
+TEST_F(RenderTest, ATapWhereAButtonShowsPressesItInEveryPreset) {
+    Object* canvas = scene.CreateObject("Canvas");
+    canvas->Add<bg::UiCanvas>();
+    Object* o = scene.CreateObject("Button", canvas);
+    auto* rect = o->Add<bg::UiRect>();
+    rect->anchorMin = rect->anchorMax = {0.75f, 0.8f};  // off centre: a picture scaled about a corner misses
+    rect->sizeDelta = {150, 150};
+    o->Add<bg::UiImage>()->color = {1, 0, 1, 1};  // nothing else on screen is magenta
+    auto* button = o->Add<bg::UiButton>();
+    auto tap = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        bg::GameInput().BeginFrame();
+        ASSERT_TRUE(frontend->PumpEvents(bg::GameInput()));
+        bg::ProcessUiInput(scene, bg::GameInput());
+    };
+    glm::ivec4 fullBox{0};
+    for (int p = 0; p < bg::kQualityPresetCount; ++p) {
+        const char* name = bg::QualityPresetName(static_cast<bg::QualityPreset>(p));
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(static_cast<bg::QualityPreset>(p)));
+        Frame();
+        // The button's pixels as shown, top row first like the window's mouse coordinates.
+        glm::ivec4 box{width, height, -1, -1};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* c = &pixels[static_cast<size_t>((y * width + x) * 4)];
+                if (c[0] > 200 && c[1] < 60 && c[2] > 200)
+                    box = glm::ivec4(std::min(box.x, x), std::min(box.y, y), std::max(box.z, x), std::max(box.w, y));
+            }
+        ASSERT_LE(box.x, box.z) << name << ": the button shows";
+        if (p == 0) fullBox = box;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(box[k], fullBox[k], 2) << name << ": where the full preset shows it, edge " << k;
+        tap(SDL_MOUSEBUTTONDOWN, box.x - 6, (box.y + box.w) / 2);
+        EXPECT_FALSE(button->IsPressed()) << name << ": beside it";
+        tap(SDL_MOUSEBUTTONUP, box.x - 6, (box.y + box.w) / 2);
+        tap(SDL_MOUSEBUTTONDOWN, (box.x + box.z) / 2, (box.y + box.w) / 2);
+        EXPECT_TRUE(button->IsPressed()) << name << ": on it";
+        tap(SDL_MOUSEBUTTONUP, box.x - 6, (box.y + box.w) / 2);  // let go beside it: no operation to call
+    }
+}
+
 TEST_F(RenderTest, ParticlesDrawAndCountAsOneCall) {
     Frame();
     const int before = frontend->GetRenderer().Stats().drawCalls;
