@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kNamedKind = "animation set";
 
-AnimationLibrary* gLibrary = nullptr;
+AnimationLibrary* gAnimationLibrary = nullptr;
 
 std::string Join(const std::string& where, const std::string& key) {
     return where.empty() ? key : where + "." + key;
@@ -196,7 +196,7 @@ const AnimationState* AnimationSet::Find(std::string_view state) const {
 
 AnimationLibrary::AnimationLibrary() = default;
 AnimationLibrary::~AnimationLibrary() {
-    if (gLibrary == this) gLibrary = nullptr;
+    if (gAnimationLibrary == this) gAnimationLibrary = nullptr;
 }
 
 const AnimationSet* AnimationLibrary::FindSet(std::string_view name) const {
@@ -303,18 +303,18 @@ bool AnimationLibrary::Load(const std::map<std::string, Json>& documents, std::s
 }
 
 AnimationLibrary* CurrentAnimationLibrary() {
-    return gLibrary;
+    return gAnimationLibrary;
 }
 
 void SetCurrentAnimationLibrary(AnimationLibrary* library) {
     static const bool registered = [] {
         Content::RegisterNamedKind(kNamedKind, [](std::string_view name) -> const void* {
-            return gLibrary ? gLibrary->FindSet(name) : nullptr;
+            return gAnimationLibrary ? gAnimationLibrary->FindSet(name) : nullptr;
         });
         return true;
     }();
     (void)registered;
-    gLibrary = library;
+    gAnimationLibrary = library;
 }
 
 bool FieldTraits<AnimationSetRef>::Load(const Json& j, AnimationSetRef& v, LoadContext& ctx) {
@@ -330,7 +330,7 @@ bool FieldTraits<AnimationSetRef>::Load(const Json& j, AnimationSetRef& v, LoadC
                 return true;
             }
             // Tools and tests that load no animations keep the name and play nothing.
-            if (!gLibrary) return true;
+            if (!gAnimationLibrary) return true;
             return c.Fail("no animation set \"" + v.name + "\" in animations/");
         },
         "");
@@ -374,8 +374,8 @@ bool Animator::Bind() {
     bound_ = true;
     set_ = Controller.set;
     // Objects made in code may name their set after content has loaded.
-    if (!set_ && !Controller.name.empty() && gLibrary)
-        set_ = Controller.set = gLibrary->FindSet(Controller.name);
+    if (!set_ && !Controller.name.empty() && gAnimationLibrary)
+        set_ = Controller.set = gAnimationLibrary->FindSet(Controller.name);
     if (!set_) return false;
     const Object& o = GetObject();
     targets_.clear();
@@ -392,7 +392,7 @@ bool Animator::Bind() {
 
 bool Animator::HasState(std::string_view state) const {
     const AnimationSet* set = bound_ ? set_ : Controller.set;
-    if (!set && !bound_ && !Controller.name.empty() && gLibrary) set = gLibrary->FindSet(Controller.name);
+    if (!set && !bound_ && !Controller.name.empty() && gAnimationLibrary) set = gAnimationLibrary->FindSet(Controller.name);
     return set && set->Find(state);
 }
 

@@ -13,7 +13,7 @@ void NullHaptics::Rumble(float strength, float seconds) {
 namespace {
 
 NullHaptics gNullHaptics;
-Haptics* gCurrent = &gNullHaptics;
+Haptics* gCurrentHaptics = &gNullHaptics;
 
 }  // namespace
 
@@ -23,10 +23,10 @@ std::unique_ptr<Haptics> CreateHaptics(bool headless) {
 }
 
 Haptics& CurrentHaptics() {
-    return *gCurrent;
+    return *gCurrentHaptics;
 }
 void SetCurrentHaptics(Haptics* haptics) {
-    gCurrent = haptics ? haptics : &gNullHaptics;
+    gCurrentHaptics = haptics ? haptics : &gNullHaptics;
 }
 
 }  // namespace bg

@@ -6,7 +6,7 @@
 
 namespace bg {
 
-bool ReadImage(const std::filesystem::path& path, Image* out, std::string* error) {
+bool ReadImage(const std::filesystem::path& path, Picture* out, std::string* error) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(path.string().c_str(), &w, &h, &channels, 4);
     if (!pixels) {
@@ -20,7 +20,7 @@ bool ReadImage(const std::filesystem::path& path, Image* out, std::string* error
     return true;
 }
 
-float LargestColourShare(const Image& image, uint32_t* rgb) {
+float LargestColourShare(const Picture& image, uint32_t* rgb) {
     const size_t n = image.rgba.size() / 4;
     if (n == 0) return 0;
     std::unordered_map<uint32_t, size_t> counts;

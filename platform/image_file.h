@@ -9,15 +9,15 @@
 
 namespace bg {
 
-struct Image {
+struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;  // top row first
 };
 
 // False with *error set when the file is missing or not a picture.
-bool ReadImage(const std::filesystem::path& path, Image* out, std::string* error);
+bool ReadImage(const std::filesystem::path& path, Picture* out, std::string* error);
 
 // The largest fraction of the picture's pixels that share one exact colour (alpha ignored), and that colour.
-float LargestColourShare(const Image& image, uint32_t* rgb = nullptr);
+float LargestColourShare(const Picture& image, uint32_t* rgb = nullptr);
 
 }  // namespace bg

@@ -1,5 +1,6 @@
 #include "actors/bomb.h"
 #include "actors/explosion.h"
+#include "actors/grid_cell.h"
 #include "actors/player.h"
 #include "actors/target.h"
 #include "core/vocabulary.h"
@@ -15,8 +16,6 @@ namespace {
 
 using bg::Object;
 using bg::Vec3;
-
-constexpr float kCell = 0.8f;
 
 // A scene with real physics and the game's layers; blocks fill whole cells like the generator's.
 class CombatTest : public ::testing::Test {

@@ -1,7 +1,7 @@
 #include "actors/enemy.h"
+#include "actors/grid_cell.h"
 #include "actors/player.h"
-#include "app/game_content.h"
-#include "app/register.h"
+#include "actors/shipped_content.h"
 #include "core/vocabulary.h"
 #include "dungeon/dungeon.h"
 #include "platform/animation.h"
@@ -23,29 +23,19 @@ namespace {
 using bg::Object;
 using bg::Vec3;
 
-constexpr float kCell = 0.8f;
 const char* const kKinds[] = {"EnemySlime", "EnemyBeetle", "EnemyGhost", "EnemyImp", "Boss"};
 
-struct ShippedContent {
-    app::GameContent game;
-    bg::Content& content = game.content;
-    std::string error;
-    bool loaded = false;
-    std::vector<std::string> layers;
-
-    ShippedContent() {
-        app::RegisterGame();
-        loaded = game.Load(BLASTGRID_CONTENT_DIR, &error);
+// The layer names of the shipped content, in their index order.
+const std::vector<std::string>& ShippedLayers() {
+    static const std::vector<std::string> layers = [] {
+        std::vector<std::string> names;
         std::ifstream in(std::string(BLASTGRID_CONTENT_DIR) + "/layers.json");
         const bg::Json doc = bg::Json::parse(in);
         for (const auto& l : doc["layers"])
-            layers.push_back(l.get<std::string>());
-    }
-};
-
-ShippedContent& Shipped() {
-    static ShippedContent shipped;
-    return shipped;
+            names.push_back(l.get<std::string>());
+        return names;
+    }();
+    return layers;
 }
 
 class EnemyContentTest : public ::testing::Test {
@@ -54,7 +44,7 @@ protected:
         ASSERT_TRUE(Shipped().loaded) << Shipped().error;
         // Other fixtures in this program lay out their own layers; the templates carry the shipped indices.
         bg::LayerTable::Reset();
-        for (const auto& l : Shipped().layers)
+        for (const auto& l : ShippedLayers())
             bg::LayerTable::Add(l);
         Variable::ResetToStartValues();
         Variable::GameStateIndex = Variable::GameState::Play;

@@ -1,5 +1,6 @@
 #include "actors/enemy.h"
 #include "actors/explosion.h"
+#include "actors/grid_cell.h"
 #include "core/vocabulary.h"
 #include "platform/animation.h"
 #include "platform/math.h"
@@ -16,9 +17,7 @@ namespace {
 
 using bg::Object;
 using bg::Vec3;
-using State = ScrEnemy::State;
-
-constexpr float kCell = 0.8f;
+using EnemyState = ScrEnemy::State;
 
 Vec3 At(float cx, float cz) {
     return Vec3(cx * kCell, 0, cz * kCell);
@@ -118,7 +117,7 @@ protected:
         o->Add<bg::Animator>()->Controller.set = &EnemyAnimations();
         scene->CreateObject("Body", o);
         e->Scale = 1;
-        e->StateIndex = State::Wander;
+        e->StateIndex = EnemyState::Wander;
         e->Timer = 100;
         if (configure) configure(*e);
         o->SetActive(true);
@@ -199,7 +198,7 @@ TEST_F(EnemyTest, SeesThePlayerOnlyAlongAnAxisWithNothingBetween) {
             s.Direction = Vec3(0, 0, 1);
         });
         Frames(1);
-        EXPECT_EQ(e->StateIndex, c.seen ? State::Chase : State::Wander) << c.what;
+        EXPECT_EQ(e->StateIndex, c.seen ? EnemyState::Chase : EnemyState::Wander) << c.what;
         if (c.seen) {
             EXPECT_EQ(e->Direction, c.direction) << c.what;
             EXPECT_EQ(e->TargetPosition, player->GetTransform().Position()) << c.what;
@@ -212,14 +211,14 @@ TEST_F(EnemyTest, ChargesAtWhereThePlayerStoodAndResumesWanderingOnArrival) {
     Object* player = Player(4, 0);
     ScrEnemy* e = Enemy(0, 0, [](ScrEnemy& s) { s.MoveSpeed = 2; });
     Frames(1);
-    ASSERT_EQ(e->StateIndex, State::Wander);  // four cells: out of sight
+    ASSERT_EQ(e->StateIndex, EnemyState::Wander);  // four cells: out of sight
     player->GetTransform().SetPosition(At(2, 0));
     Frames(1);
-    ASSERT_EQ(e->StateIndex, State::Chase);
+    ASSERT_EQ(e->StateIndex, EnemyState::Chase);
     const float timer = e->Timer;
     player->GetTransform().SetPosition(At(2, 3));  // steps aside; the charge goes on to the old cell
-    ASSERT_TRUE(FramesUntil([&] { return e->StateIndex != State::Chase; }));
-    EXPECT_EQ(e->StateIndex, State::Wander);
+    ASSERT_TRUE(FramesUntil([&] { return e->StateIndex != EnemyState::Chase; }));
+    EXPECT_EQ(e->StateIndex, EnemyState::Wander);
     EXPECT_EQ(e->Direction, Vec3(1, 0, 0));
     EXPECT_EQ(e->Timer, timer);  // the timer stood still
     EXPECT_LT(glm::length(e->GetTransform().Position() - At(2, 0)), kCell);
@@ -231,24 +230,24 @@ TEST_F(EnemyTest, PicksAFreeAxisOrIdlesWhenBoxedIn) {
         const char* what;
         std::string_view around[4];  // +z, +x, -z, -x; empty for free
         bool passThrough;
-        State expected;
+        EnemyState expected;
         Vec3 direction;  // when only one way is free
     };
     const Case cases[] = {
-        {"crates all round", {Tag::Soft, Tag::Soft, Tag::Soft, Tag::Soft}, false, State::Idle, {}},
+        {"crates all round", {Tag::Soft, Tag::Soft, Tag::Soft, Tag::Soft}, false, EnemyState::Idle, {}},
         {"crates all round, pass-through",
          {Tag::Soft, Tag::Soft, Tag::Soft, Tag::Soft},
          true,
-         State::Wander,
+         EnemyState::Wander,
          {}},
         {"stones all round, pass-through",
          {Tag::Solid, Tag::Solid, Tag::Solid, Tag::Solid},
          true,
-         State::Idle,
+         EnemyState::Idle,
          {}},
-        {"water all round", {Tag::Water, Tag::Water, Tag::Water, Tag::Water}, true, State::Idle, {}},
-        {"only the right free", {Tag::Solid, "", Tag::Soft, Tag::Water}, false, State::Wander, {1, 0, 0}},
-        {"only down free", {Tag::Solid, Tag::Soft, "", Tag::Water}, false, State::Wander, {0, 0, -1}},
+        {"water all round", {Tag::Water, Tag::Water, Tag::Water, Tag::Water}, true, EnemyState::Idle, {}},
+        {"only the right free", {Tag::Solid, "", Tag::Soft, Tag::Water}, false, EnemyState::Wander, {1, 0, 0}},
+        {"only down free", {Tag::Solid, Tag::Soft, "", Tag::Water}, false, EnemyState::Wander, {0, 0, -1}},
     };
     const Vec3 axes[] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}};
     for (const Case& c : cases) {
@@ -257,12 +256,12 @@ TEST_F(EnemyTest, PicksAFreeAxisOrIdlesWhenBoxedIn) {
             if (!c.around[i].empty()) Block(axes[i].x, axes[i].z, c.around[i]);
         ScrEnemy* e = Enemy(0, 0, [&](ScrEnemy& s) {
             s.PassThrough = c.passThrough;
-            s.StateIndex = State::Idle;
+            s.StateIndex = EnemyState::Idle;
             s.Timer = 0;
         });
         Frames(1);
         EXPECT_EQ(e->StateIndex, c.expected) << c.what;
-        if (c.expected == State::Wander) {
+        if (c.expected == EnemyState::Wander) {
             EXPECT_GT(e->Timer, 0) << c.what;
             EXPECT_LE(e->Timer, e->WanderTimer) << c.what;
         } else {
@@ -280,19 +279,19 @@ TEST_F(EnemyTest, PicksAFreeAxisOrIdlesWhenBoxedIn) {
 TEST_F(EnemyTest, GrowsInThenPicksADirectionOnItsFirstIdleFrame) {
     ScrEnemy* e = Enemy(0, 0, [](ScrEnemy& s) {
         s.Scale = 0;
-        s.StateIndex = State::Spawned;
+        s.StateIndex = EnemyState::Spawned;
         s.Timer = 0;
     });
     Frames(20);
-    EXPECT_EQ(e->StateIndex, State::Spawned);
+    EXPECT_EQ(e->StateIndex, EnemyState::Spawned);
     EXPECT_NEAR(e->GetTransform().localScale.x, 0.5f, 1e-4);
     int frames = 20;
-    while (e->StateIndex == State::Spawned && frames < 60)
+    while (e->StateIndex == EnemyState::Spawned && frames < 60)
         Frames(1), ++frames;
     EXPECT_NEAR(frames, 40, 1);
-    EXPECT_EQ(e->StateIndex, State::Idle);
+    EXPECT_EQ(e->StateIndex, EnemyState::Idle);
     Frames(1);
-    EXPECT_EQ(e->StateIndex, State::Wander);  // open ground all round
+    EXPECT_EQ(e->StateIndex, EnemyState::Wander);  // open ground all round
 }
 
 TEST_F(EnemyTest, BlastsHitOnceAHurtEnemyIgnoresThemAndTheLastHitKills) {
@@ -303,21 +302,21 @@ TEST_F(EnemyTest, BlastsHitOnceAHurtEnemyIgnoresThemAndTheLastHitKills) {
     });
     bg::ObjectRef handle = &e->GetObject();
     Explosion(0, 0);
-    ASSERT_TRUE(FramesUntil([&] { return e->StateIndex == State::Hurt; }, 30));
+    ASSERT_TRUE(FramesUntil([&] { return e->StateIndex == EnemyState::Hurt; }, 30));
     EXPECT_EQ(e->Health, 2);
     EXPECT_EQ(Variable::Combo, 1);
     Explosion(0, 0);  // lands while the first hit still plays
     Frames(10);
-    EXPECT_EQ(e->StateIndex, State::Hurt);
+    EXPECT_EQ(e->StateIndex, EnemyState::Hurt);
     EXPECT_EQ(e->Health, 2);
     EXPECT_EQ(Variable::Combo, 1);
-    ASSERT_TRUE(FramesUntil([&] { return e->StateIndex == State::Wander && Variable::Combo == 0; }, 120));
+    ASSERT_TRUE(FramesUntil([&] { return e->StateIndex == EnemyState::Wander && Variable::Combo == 0; }, 120));
     Explosion(0, 0);
     ASSERT_TRUE(FramesUntil([&] { return e->Health == 1; }, 30));
-    ASSERT_TRUE(FramesUntil([&] { return e->StateIndex == State::Wander && Variable::Combo == 0; }, 120));
+    ASSERT_TRUE(FramesUntil([&] { return e->StateIndex == EnemyState::Wander && Variable::Combo == 0; }, 120));
     EXPECT_EQ(Variable::Score, 0);
     Explosion(0, 0);
-    ASSERT_TRUE(FramesUntil([&] { return e->StateIndex == State::Dead; }, 30));
+    ASSERT_TRUE(FramesUntil([&] { return e->StateIndex == EnemyState::Dead; }, 30));
     EXPECT_EQ(Variable::Score, 100);
     // Its colliders are off at once, so touching the corpse is harmless.
     EXPECT_FALSE(e->Get<bg::CapsuleCollider>()->enabled);
@@ -333,7 +332,7 @@ TEST_F(EnemyTest, EnemiesHitByOneBlastScoreWithTheCombosOfBoth) {
     ScrEnemy* right = Enemy(1, 0, [](ScrEnemy& s) { s.Points = 100, s.MoveSpeed = 0; });
     Explosion(0, 0);
     ASSERT_TRUE(
-        FramesUntil([&] { return left->StateIndex == State::Dead && right->StateIndex == State::Dead; }, 30));
+        FramesUntil([&] { return left->StateIndex == EnemyState::Dead && right->StateIndex == EnemyState::Dead; }, 30));
     EXPECT_EQ(Variable::Score, 400);
 }
 
@@ -344,7 +343,7 @@ TEST_F(EnemyTest, NoHealthLeftMeansNoHitAndNoCombo) {
     });
     Explosion(0, 0);
     Frames(20);
-    EXPECT_EQ(e->StateIndex, State::Wander);
+    EXPECT_EQ(e->StateIndex, EnemyState::Wander);
     EXPECT_EQ(Variable::Combo, 0);
 }
 
@@ -363,7 +362,7 @@ TEST_F(EnemyTest, ADyingBossLeavesThePrizeOnItsCellAndTakesTheOthersAlong) {
         ScrEnemy* b = Enemy(-3, 3, [](ScrEnemy& s) { s.Health = 4; });
         bg::ObjectRef aHandle = &a->GetObject(), bHandle = &b->GetObject();
         Variable::Combo = 1;
-        boss->StateIndex = State::Hit;
+        boss->StateIndex = EnemyState::Hit;
         Frames(1);
         EXPECT_EQ(Variable::Score, 1000);
         Variable::Combo = 0;
@@ -374,8 +373,8 @@ TEST_F(EnemyTest, ADyingBossLeavesThePrizeOnItsCellAndTakesTheOthersAlong) {
             EXPECT_EQ(prize->GetTransform().Position(), Vec3(0, 0, 2 * kCell));
         }
         Frames(1);
-        EXPECT_EQ(a->StateIndex, State::Dead);
-        EXPECT_EQ(b->StateIndex, State::Dead);
+        EXPECT_EQ(a->StateIndex, EnemyState::Dead);
+        EXPECT_EQ(b->StateIndex, EnemyState::Dead);
         EXPECT_EQ(Variable::Score, 1000);  // no explosion running: they score nothing
         EXPECT_TRUE(FramesUntil([&] { return !aHandle && !bHandle; }, 60));
         TearDown();
@@ -399,7 +398,7 @@ TEST_F(EnemyTest, TurnsAwayFromABombAlongTheEightDirections) {
     for (const Case& c : cases) {
         SetUp();
         ScrEnemy* e = Enemy(0, 0, [](ScrEnemy& s) {
-            s.StateIndex = State::Idle;
+            s.StateIndex = EnemyState::Idle;
             s.Direction = Vec3(0, 0, 1);
         });
         Frames(1);
@@ -410,7 +409,7 @@ TEST_F(EnemyTest, TurnsAwayFromABombAlongTheEightDirections) {
         bomb->Add<bg::CircleCollider>()->IsTrigger = true;
         bomb->Get<bg::CircleCollider>()->Radius = 0.3f;
         Frames(3);
-        EXPECT_EQ(e->StateIndex, State::Idle) << c.what;
+        EXPECT_EQ(e->StateIndex, EnemyState::Idle) << c.what;
         EXPECT_EQ(e->Direction, c.direction) << c.what;
         TearDown();
     }
@@ -434,13 +433,13 @@ TEST_F(EnemyTest, BumpingIntoABlockStopsAnEnemyAndTurnsTheBoss) {
             s.Speed = s.MoveSpeed;
         });
         ASSERT_TRUE(
-            FramesUntil([&] { return e->StateIndex != State::Wander || e->Direction != Vec3(1, 0, 0); }, 60))
+            FramesUntil([&] { return e->StateIndex != EnemyState::Wander || e->Direction != Vec3(1, 0, 0); }, 60))
             << boss;
         if (boss) {
-            EXPECT_EQ(e->StateIndex, State::Wander);
+            EXPECT_EQ(e->StateIndex, EnemyState::Wander);
             EXPECT_NE(e->Direction, Vec3(1, 0, 0));
         } else {
-            EXPECT_EQ(e->StateIndex, State::Idle);
+            EXPECT_EQ(e->StateIndex, EnemyState::Idle);
         }
         TearDown();
     }

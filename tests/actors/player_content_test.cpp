@@ -1,10 +1,10 @@
 #include "actors/bomb.h"
 #include "actors/explosion.h"
+#include "actors/grid_cell.h"
 #include "actors/player.h"
+#include "actors/shipped_content.h"
 #include "actors/target.h"
 #include "actors/target_look.h"
-#include "app/game_content.h"
-#include "app/register.h"
 #include "core/game.h"
 #include "core/vocabulary.h"
 #include "dungeon/wall.h"
@@ -25,26 +25,6 @@ using bg::Object;
 using bg::Vec3;
 
 constexpr int kCharacters = static_cast<int>(Game::kCharacterCount);
-constexpr float kCell = 0.8f;
-
-// The shipped content, loaded once, as the game loads it.
-struct ShippedContent {
-    app::GameContent game;
-    bg::Content& content = game.content;
-    std::string error;
-    bool loaded = false;
-
-    ShippedContent() {
-        app::RegisterGame();
-        loaded = game.Load(BLASTGRID_CONTENT_DIR, &error);
-    }
-};
-
-ShippedContent& Shipped() {
-    static ShippedContent shipped;
-    return shipped;
-}
-
 const std::vector<bg::ModelRef> ScrPlayer::*const kPartArrays[] = {&ScrPlayer::Body,    &ScrPlayer::Head,
                                                                    &ScrPlayer::ArmLeft, &ScrPlayer::ArmRight,
                                                                    &ScrPlayer::LegLeft, &ScrPlayer::LegRight};

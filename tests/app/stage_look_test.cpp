@@ -25,7 +25,7 @@ TEST(StageLookTest, NoExactColourCoversAQuarterOfAStageFrame) {
         const Result r = game_run::Run("--size 720x1280 --fixed-dt 0.0166666667 --frames 30 --log-level error --data-dir " +
                              folder.string() + " --screenshot " + shot.string());
         ASSERT_EQ(r.status, 0) << r.err;
-        bg::Image image;
+        bg::Picture image;
         std::string error;
         if (!bg::ReadImage(shot, &image, &error)) GTEST_SKIP() << "no rendered frame here: " << r.err;
         uint32_t rgb = 0;

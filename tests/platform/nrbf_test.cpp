@@ -405,7 +405,7 @@ struct MalformedCase {
 };
 
 // A root class with one member of the given declaration, whose value the caller appends.
-Stream Holder(MemberDecl member) {
+Stream HolderOf(MemberDecl member) {
     Stream s;
     s.Header(1).Library(2, "L").Class(1, "Holder", {std::move(member)}, 2);
     return s;
@@ -500,22 +500,22 @@ std::vector<MalformedCase> MalformedCases() {
     add("empty null run",
         Stream{}.Header(1).Byte(kArraySingleString).Int(1).Int(3).Bytes({kObjectNullMultiple256, 0}).End(),
         "null run of 0");
-    add("null run as a class member", Holder({"S", kString}).Bytes({kObjectNullMultiple256, 1}).End(),
+    add("null run as a class member", HolderOf({"S", kString}).Bytes({kObjectNullMultiple256, 1}).End(),
         "null run outside an array");
     {
-        Stream s = Holder({"A", kStringArray});
+        Stream s = HolderOf({"A", kStringArray});
         const std::size_t at = s.Size();
         add("dangling reference", s.Ref(99).End(),
             "reference to missing object id 99 at byte " + std::to_string(at));
     }
     {
-        Stream s = Holder({"S", kString});
+        Stream s = HolderOf({"S", kString});
         s.Ref(3).Text(3, "a");
         const std::size_t at = s.Size();
         add("duplicate object id", s.Text(3, "b").End(),
             "duplicate object id 3 at byte " + std::to_string(at));
     }
-    add("object id reused by a nested string", Holder({"S", kString}).Text(1, "a").End(),
+    add("object id reused by a nested string", HolderOf({"S", kString}).Text(1, "a").End(),
         "duplicate object id 1");
     add("duplicate library id", Stream{}.Header(1).Library(2, "L").Library(2, "M").End(),
         "duplicate library id 2");
@@ -526,12 +526,12 @@ std::vector<MalformedCase> MalformedCases() {
         "root object id 4 is not in the stream");
     add("inline nesting past the depth limit", InlineChain(65), "objects nested deeper than 64");
     add("reference chain past the depth limit", ReferenceChain(65), "objects nested deeper than 64");
-    add("reference cycle", Holder({"Self", kObject}).Ref(1).End(), "reference cycle through object id 1");
+    add("reference cycle", HolderOf({"Self", kObject}).Ref(1).End(), "reference cycle through object id 1");
     add("string array declared, primitive array found",
-        Holder({"A", kStringArray}).Ref(3).BoolArray(3, {1}).End(),
+        HolderOf({"A", kStringArray}).Ref(3).BoolArray(3, {1}).End(),
         "object id 3 is a primitive array, not the declared type");
     add("bool array declared, int32 array found",
-        Holder({"A", kPrimArray, kBoolean})
+        HolderOf({"A", kPrimArray, kBoolean})
             .Ref(3)
             .Byte(kArraySinglePrimitive)
             .Int(3)
@@ -551,8 +551,8 @@ std::vector<MalformedCase> MalformedCases() {
             .Int(5)
             .End(),
         "primitive value where an object was declared");
-    add("Decimal primitive", Holder({"D", kPrim, kDecimal}).Str("1.5").End(), "unsupported primitive type 5");
-    add("primitive type 4", Holder({"D", kPrim, 4}).End(), "unsupported primitive type 4");
+    add("Decimal primitive", HolderOf({"D", kPrim, kDecimal}).Str("1.5").End(), "unsupported primitive type 5");
+    add("primitive type 4", HolderOf({"D", kPrim, 4}).End(), "unsupported primitive type 4");
     add("member binary type 8",
         Stream{}
             .Header(1)
