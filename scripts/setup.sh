@@ -18,10 +18,10 @@ if [ "${1:-}" = "--test" ]; then
   # Fuzzing with libFuzzer and the sanitizers.
   packages+=(clang libclang-rt-dev)
 fi
-# The browser build (scripts/web.sh): the compiler, Debian's source packages of SDL2 and Box2D unpacked
-# by dpkg-source, and a browser with npm for the driver that tests in it.
+# The browser build (scripts/web.sh): the compiler, ninja (which cmake only suggests), Debian's source
+# packages of SDL2 and Box2D unpacked by dpkg-source, and a browser with npm for the driver that tests in it.
 if [[ " $* " == *" --web "* ]]; then
-  packages+=(emscripten dpkg-dev chromium python3)
+  packages+=(emscripten dpkg-dev chromium python3 ninja-build)
   command -v npm >/dev/null || packages+=(npm)
 fi
 
