@@ -5,6 +5,11 @@
 
 #include <stb/stb_truetype.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -19,20 +24,52 @@ namespace {
 constexpr float kBakeEm = 48;
 constexpr int kPadding = 8;  // = kSpread * kBakeEm
 
+// A font file's bytes, mapped rather than read: stb reads the tables and the outlines of the glyphs the
+// game draws, a small part of each ~700 KB file, and only those pages come into memory (shared with the
+// page cache). Read into memory where the file cannot be mapped.
+class FontBytes {
+public:
+    explicit FontBytes(const std::string& path) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && st.st_size > 0) {
+            size_ = static_cast<size_t>(st.st_size);
+            void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) mapped_ = static_cast<const unsigned char*>(p);
+        }
+        close(fd);
+        if (mapped_) return;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string bytes = s.str();
+        read_.assign(bytes.begin(), bytes.end());
+        size_ = read_.size();
+    }
+    ~FontBytes() {
+        if (mapped_) munmap(const_cast<unsigned char*>(mapped_), size_);
+    }
+    FontBytes(const FontBytes&) = delete;
+    FontBytes& operator=(const FontBytes&) = delete;
+    const unsigned char* Data() const { return mapped_ ? mapped_ : read_.data(); }
+    size_t Size() const { return size_; }
+
+private:
+    const unsigned char* mapped_ = nullptr;
+    std::vector<unsigned char> read_;
+    size_t size_ = 0;
+};
+
 }  // namespace
 
 class FontFace {
 public:
     bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        std::stringstream s;
-        s << in.rdbuf();
-        const std::string bytes = s.str();
-        data_.assign(bytes.begin(), bytes.end());
-        if (data_.empty()) return false;
-        const int offset = stbtt_GetFontOffsetForIndex(data_.data(), 0);
-        if (offset < 0 || !stbtt_InitFont(&info_, data_.data(), offset)) return false;
+        data_ = std::make_shared<const FontBytes>(path);
+        if (data_->Size() == 0) return false;
+        const int offset = stbtt_GetFontOffsetForIndex(data_->Data(), 0);
+        if (offset < 0 || !stbtt_InitFont(&info_, data_->Data(), offset)) return false;
         emScale_ = stbtt_ScaleForMappingEmToPixels(&info_, 1.0f);
         int ascent = 0, descent = 0, gap = 0;
         stbtt_GetFontVMetrics(&info_, &ascent, &descent, &gap);
@@ -43,7 +80,7 @@ public:
     }
 
     stbtt_fontinfo info_{};
-    std::vector<unsigned char> data_;
+    std::shared_ptr<const FontBytes> data_;  // shared by a face copied for a missing style
     float emScale_ = 1;
     float ascent_ = 0.9f, descent_ = -0.25f, gap_ = 0;
     std::unordered_map<uint32_t, Glyph> glyphs_;
@@ -66,12 +103,9 @@ bool Fonts::Available() {
         }
         faces_[i] = std::move(face);
     }
+    // A missing style reads the other's bytes (its own glyph cache: they are baked apart).
     if (!faces_[0] && faces_[1]) faces_[0] = std::make_unique<FontFace>(*faces_[1]);
     if (!faces_[1] && faces_[0]) faces_[1] = std::make_unique<FontFace>(*faces_[0]);
-    // The copies above point stb at their own copy of the bytes.
-    for (auto& f : faces_) {
-        if (f) stbtt_InitFont(&f->info_, f->data_.data(), stbtt_GetFontOffsetForIndex(f->data_.data(), 0));
-    }
     available_ = faces_[0] != nullptr;
     atlas_.assign(static_cast<size_t>(kAtlasWidth * kAtlasHeight), 0);
     ++revision_;
