@@ -27,4 +27,17 @@ std::string CheckGlContext();
 // generic GL_RENDERER and tell it through an extension.
 std::string GlRendererName();
 
+// Multisampled rasterisation of the draws that follow, where the target has samples. ES cannot turn it
+// off: there every draw into a multisampled target is multisampled.
+inline void SetMultisampling(bool on) {
+#ifdef __EMSCRIPTEN__
+    (void)on;
+#else
+    if (on)
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+#endif
+}
+
 }  // namespace bg

@@ -19,6 +19,7 @@ void MeshRenderer::Describe(FieldList<MeshRenderer>& f) {
     f.Add("Color", &MeshRenderer::color);
     f.Add("CastShadows", &MeshRenderer::castShadows);
     f.Add("VertexLighting", &MeshRenderer::vertexLighting);
+    f.Add("Multisample", &MeshRenderer::multisample);
 }
 
 Camera* Camera::Main() {

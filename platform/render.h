@@ -33,6 +33,12 @@ public:
     // away from the play (the ground and backdrop past a stage's walls) whose look needs no light per pixel,
     // which a software rasteriser pays for on every pixel they cover.
     bool vertexLighting = false;
+    // Off: drawn before the other opaque models without multisampling, each pixel's samples taking the
+    // colour at its centre. For flat ground under everything else whose edges lie between like colours: the
+    // models over it keep their smooth edges, and a software rasteriser no longer pays four samples for
+    // every pixel it covers.
+    // Models that fade are multisampled regardless.
+    bool multisample = true;
 
     static void Describe(FieldList<MeshRenderer>& f);
 };

@@ -503,7 +503,8 @@ struct DrawLists {
     // standing map needs drawn again this frame: all of them when it is baked whole (bakeAll), else those
     // that reach into bakeRect, the texels where casters came, went or moved (none when it is empty).
     // vertexLit: opaque items lit per vertex although the preset lights per pixel (drawn after opaque).
-    std::vector<DrawItem> opaque, vertexLit, casters, standingCasters, transparent;
+    // The single-sample lists hold the opaque items drawn without multisampling, first.
+    std::vector<DrawItem> opaque, vertexLit, singleOpaque, singleVertexLit, casters, standingCasters, transparent;
     std::vector<glm::ivec4> standingRects;  // the texels each of standingCasters covers, while gathering
     std::vector<ParticleInstance> particles;
     bool bakeAll = false;
@@ -512,6 +513,8 @@ struct DrawLists {
         instances.clear();
         opaque.clear();
         vertexLit.clear();
+        singleOpaque.clear();
+        singleVertexLit.clear();
         casters.clear();
         standingCasters.clear();
         standingRects.clear();
@@ -1154,8 +1157,12 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
         lists.instances.push_back({world, tint});
         const float depth = glm::dot(centre - view.camPos, view.camForward);
         const bool perVertex = renderer && renderer->vertexLighting && !quality_.vertexLighting;
+        const bool single = renderer && !renderer->multisample;
         if (seen)
-            (tint.a < 0.999f ? lists.transparent : perVertex ? lists.vertexLit : lists.opaque)
+            (tint.a < 0.999f ? lists.transparent
+             : single        ? (perVertex ? lists.singleVertexLit : lists.singleOpaque)
+             : perVertex     ? lists.vertexLit
+                             : lists.opaque)
                 .push_back({slot, index, depth});
         if (!casts) return;
         if (view.staticShadows && renderer) {
@@ -1234,7 +1241,8 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
         }
     }
     stats_.meshInstances +=
-        static_cast<int>(lists.opaque.size() + lists.vertexLit.size() + lists.transparent.size());
+        static_cast<int>(lists.opaque.size() + lists.vertexLit.size() + lists.singleOpaque.size() +
+                         lists.singleVertexLit.size() + lists.transparent.size());
     stats_.particles += static_cast<int>(lists.particles.size());
 
     // Opaque and caster runs need their instances contiguous per mesh: re-lay the instance data in sorted
@@ -1245,7 +1253,7 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
     // Opaque runs go front to back: each mesh's run ordered by its nearest instance, the instances nearest
     // first, so the depth test turns hidden fragments away before they are shaded.
     slotNear_.assign(meshes_.size(), std::numeric_limits<float>::max());
-    for (const auto* list : {&lists.opaque, &lists.vertexLit})
+    for (const auto* list : {&lists.opaque, &lists.vertexLit, &lists.singleOpaque, &lists.singleVertexLit})
         for (const DrawItem& d : *list) {
             float& nearest = slotNear_[static_cast<size_t>(d.slot)];
             nearest = std::min(nearest, d.depth);
@@ -1257,11 +1265,14 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
     };
     std::sort(lists.opaque.begin(), lists.opaque.end(), frontToBack);
     std::sort(lists.vertexLit.begin(), lists.vertexLit.end(), frontToBack);
+    std::sort(lists.singleOpaque.begin(), lists.singleOpaque.end(), frontToBack);
+    std::sort(lists.singleVertexLit.begin(), lists.singleVertexLit.end(), frontToBack);
     std::sort(lists.casters.begin(), lists.casters.end(), bySlot);
     std::sort(lists.standingCasters.begin(), lists.standingCasters.end(), bySlot);
     std::sort(lists.transparent.begin(), lists.transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
-    for (auto* list : {&lists.opaque, &lists.vertexLit, &lists.casters, &lists.standingCasters}) {
+    for (auto* list : {&lists.opaque, &lists.vertexLit, &lists.singleOpaque, &lists.singleVertexLit, &lists.casters,
+                       &lists.standingCasters}) {
         for (DrawItem& d : *list) {
             lists.instances.push_back(lists.instances[d.instance]);
             d.instance = static_cast<uint32_t>(lists.instances.size() - 1);
@@ -1353,6 +1364,20 @@ void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
     const Color bg = view.camera->background;
     glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, bg.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // First: a single-sample draw fills a pixel's samples only where its centre passes the depth test, so
+    // drawn after the models standing on it, it would leave the clear colour along their smoothed edges.
+    if (!lists.singleOpaque.empty() || !lists.singleVertexLit.empty()) {
+        SetMultisampling(false);
+        if (!lists.singleOpaque.empty()) {
+            UseMeshProgram(view, quality_.vertexLighting);
+            DrawGroups(lists.singleOpaque);
+        }
+        if (!lists.singleVertexLit.empty()) {
+            UseMeshProgram(view, true);
+            DrawGroups(lists.singleVertexLit);
+        }
+        SetMultisampling(true);
+    }
     UseMeshProgram(view, quality_.vertexLighting);
     DrawGroups(lists.opaque);
     if (lists.vertexLit.empty()) return;

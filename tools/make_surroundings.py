@@ -233,13 +233,16 @@ def write_model(name, comment, parts):
         f.write("\n  ]\n}\n")
 
 
-def write_template(name, model, shadows, per_vertex):
+def write_template(name, model, shadows, per_vertex, ground=False):
     renderer = {"type": "MeshRenderer", "Model": model}
     if not shadows:
         renderer["CastShadows"] = False
     if per_vertex:
         # Wide, flat and away from the play: light per pixel would cost every pixel they cover and show nothing.
         renderer["VertexLighting"] = True
+    if ground:
+        # Its edges lie between shades of one ground, where smoothing shows little and costs four samples a pixel.
+        renderer["Multisample"] = False
     with open(os.path.join(TEMPLATES, name + ".json"), "w") as f:
         json.dump({"name": name, "components": [renderer]}, f, indent=2)
         f.write("\n")
@@ -255,7 +258,7 @@ def main():
             for i, parts in enumerate(group):
                 name = "Surround%s%s%d" % (theme, kind, i)
                 write_model(name, "%s ground past the outer walls (%s, shade %d)" % (theme, kind.lower(), i), parts)
-                write_template(name, name, False, True)
+                write_template(name, name, False, True, ground=True)
                 tiles.append(name)
         for i, parts in enumerate(t["props"]):
             name = "Surround%sProp%d" % (theme, i)

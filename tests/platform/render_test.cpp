@@ -427,6 +427,40 @@ TEST_F(RenderTest, VertexLitRenderersKeepColourAndShadowInTheFullPreset) {
     EXPECT_GT(At({0, 1.6f, 0}).g, At({0, 1.6f, 0}).r) << "the raised ground covers the block";
 }
 
+// Ground drawn without multisampling under a multisampled scene keeps its colour and the shadow on it, and
+// the smoothed edges of what stands on it blend into the ground, never into the clear colour behind it.
+TEST_F(RenderTest, SingleSampleGroundKeepsItsLookAndTheSmoothEdgesOverIt) {
+    camera->background = {1, 0, 1, 1};
+    const bg::Vec3 shadowSpot{0.8f, 0, -0.8f}, litSpot{-1.2f, 0, 1.2f};
+    auto* ground = scene.FindRoot("Ground")->Get<bg::MeshRenderer>();
+    for (const bool perVertex : {false, true}) {
+        SCOPED_TRACE(perVertex ? "lit per vertex" : "lit per pixel");
+        ground->vertexLighting = perVertex;
+        ground->multisample = true;
+        Frame();
+        const bg::Vec3 smooth = At(litSpot);
+        const bg::RenderStats before = frontend->GetRenderer().Stats();
+        ground->multisample = false;
+        Frame();
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(At(litSpot)[k], smooth[k], 1.5f / 255) << "channel " << k;
+        EXPECT_LT(Luma(At(shadowSpot)), Luma(At(litSpot)) * 0.8f) << "the block's shadow falls on it";
+        EXPECT_GT(At({0, 1, 0}).r, 0.6f) << "the block on it still shows";
+        EXPECT_EQ(frontend->GetRenderer().Stats().meshInstances, before.meshInstances);
+        EXPECT_EQ(frontend->GetRenderer().Stats().drawCalls, before.drawCalls);
+        // Around the block: the ground is green over blue and the block red, so a pixel bluer than it is
+        // green took some of the magenta clear colour along the block's edge.
+        const bg::Vec3 a = camera->WorldToScreenPoint({-0.8f, 1.2f, -0.8f}),
+                       b = camera->WorldToScreenPoint({0.8f, -0.2f, 0.8f});
+        int fringe = 0;
+        for (int y = static_cast<int>(std::min(a.y, b.y)); y <= static_cast<int>(std::max(a.y, b.y)); ++y)
+            for (int x = static_cast<int>(std::min(a.x, b.x)); x <= static_cast<int>(std::max(a.x, b.x)); ++x) {
+                const size_t i = static_cast<size_t>(((height - 1 - y) * width + x) * 4);
+                if (pixels[i + 2] > pixels[i + 1] + 8) ++fringe;
+            }
+        EXPECT_EQ(fringe, 0) << "pixels of the clear colour along the block's edge";
+    }
+}
+
 // The camera's haze turns what is far into the background colour and leaves what is near, in every preset,
 // and a partial haze looks the same whether the light is worked out per pixel or per vertex.
 TEST_F(RenderTest, FogFadesFarSurfacesIntoTheBackground) {
