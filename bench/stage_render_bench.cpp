@@ -1,5 +1,7 @@
 // Rendered frames of the largest stage from the shipped content, seen through the game's camera, with and
 // without the themed surroundings past its walls: the two run side by side, so their cost reads off one run.
+// The first pair draws with a window's default quality; the second with the software preset, the one the
+// game picks on a software rasteriser, so it shows what a player there pays for them.
 // The CPU column is the whole process's, the software rasteriser's threads included: on a busy machine it
 // moves less than the real time does.
 
@@ -7,6 +9,7 @@
 #include "platform/frontend.h"
 #include "platform/input.h"
 #include "platform/render.h"
+#include "platform/render_quality.h"
 #include "platform/time.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +21,8 @@ void BM_RenderLargestStage(benchmark::State& state) {
     bg::FrontendOptions options;
     options.width = static_cast<int>(state.range(1));
     options.height = static_cast<int>(state.range(2));
+    if (state.range(3) != 0) options.preset = bg::QualityPreset::Software;
+    state.SetLabel(state.range(3) != 0 ? "software" : "default");
     std::string error;
     std::unique_ptr<bg::Frontend> frontend = bg::Frontend::Create(options, &error);
     if (!frontend) {
@@ -48,9 +53,11 @@ void BM_RenderLargestStage(benchmark::State& state) {
     state.counters["triangles"] = stats.triangles;
 }
 BENCHMARK(BM_RenderLargestStage)
-    ->ArgNames({"surroundings", "w", "h"})
-    ->Args({0, 720, 1280})
-    ->Args({1, 720, 1280})
+    ->ArgNames({"surroundings", "w", "h", "software"})
+    ->Args({0, 720, 1280, 0})
+    ->Args({1, 720, 1280, 0})
+    ->Args({0, 720, 1280, 1})
+    ->Args({1, 720, 1280, 1})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
