@@ -5,7 +5,8 @@
 
 #include <string>
 
-// The shipped content, loaded once per test program, as the game loads it.
+// The shipped content, loaded once per test program, as the game loads it (the actor, dungeon and UI tests
+// share it).
 struct ShippedContent {
     app::GameContent game;
     bg::Content& content = game.content;

@@ -1,6 +1,5 @@
 #include "actors/player.h"
-#include "app/game_content.h"
-#include "app/register.h"
+#include "actors/shipped_content.h"
 #include "core/variable.h"
 #include "core/vocabulary.h"
 #include "dungeon/credit.h"
@@ -23,21 +22,6 @@ namespace {
 
 using bg::Object;
 using bg::Vec3;
-
-struct ShippedContent {
-    app::GameContent game;
-    std::string error;
-    bool loaded = false;
-    ShippedContent() {
-        app::RegisterGame();
-        loaded = game.Load(BLASTGRID_CONTENT_DIR, &error);
-    }
-};
-
-ShippedContent& Shipped() {
-    static ShippedContent shipped;
-    return shipped;
-}
 
 // The shipped pickup, cage and banner templates in a running scene with the game's physics layers.
 class PickupContentTest : public ::testing::Test {

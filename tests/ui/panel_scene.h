@@ -16,7 +16,7 @@ namespace uitest {
 class PanelSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ShippedContent::Get().loaded) << ShippedContent::Get().error;
+        ASSERT_TRUE(Shipped().loaded) << Shipped().error;
         Variable::ResetToStartValues();
         folder = std::filesystem::temp_directory_path() /
                  ("bg_panels_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -45,7 +45,7 @@ protected:
         bg::Object* audio = scene->CreateObject("AudioManager");
         sounds = audio->Add<SoundRecorder>();
         Variable::AudioManager = audio;
-        const bg::Content& content = ShippedContent::Get().game.content;
+        const bg::Content& content = Shipped().game.content;
         home = scene->Instantiate(*content.Template("Hub")->FindChild("Home"));
         bg::Object* canvas = scene->CreateObject("Canvas");
         canvas->Add<bg::UiCanvas>();

@@ -28,7 +28,7 @@ protected:
         Game::Initialise();
         Variable::DeltaTime = 1;
         Build(Variable::GameType::World);
-        const bg::Content& content = uitest::ShippedContent::Get().game.content;
+        const bg::Content& content = Shipped().game.content;
         bg::Object* canvas = scene->FindRoot("Canvas");
         for (int i = 0; i < 2; ++i) {
             bg::Object* o = scene->CreateObject("Plot" + std::to_string(i));

@@ -4,8 +4,7 @@
 // scene holds them, with a sound sink that records what was asked to play. Buttons are pressed through
 // the UI input pass at their on-screen centres, so the templates' wiring is exercised too.
 
-#include "app/game_content.h"
-#include "app/register.h"
+#include "actors/shipped_content.h"
 #include "core/function.h"
 #include "core/variable.h"
 #include "flow/virtual_input.h"
@@ -34,24 +33,10 @@ public:
     std::vector<std::string> played;
 };
 
-struct ShippedContent {
-    app::GameContent game;
-    std::string error;
-    bool loaded = false;
-    ShippedContent() {
-        app::RegisterGame();
-        loaded = game.Load(BLASTGRID_CONTENT_DIR, &error);
-    }
-    static ShippedContent& Get() {
-        static ShippedContent shipped;
-        return shipped;
-    }
-};
-
 class UiSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ShippedContent::Get().loaded) << ShippedContent::Get().error;
+        ASSERT_TRUE(Shipped().loaded) << Shipped().error;
         Variable::ResetToStartValues();
         Variable::Sound = Variable::Music = Variable::Vibration = Variable::TargetVisibility = true;
         Variable::GameStateIndex = Variable::GameState::Play;
@@ -86,7 +71,7 @@ protected:
         joystick->BackgroundTransform = scene->CreateObject("Base", analog)->Add<bg::UiRect>();
         joystick->ForegroundTransform = scene->CreateObject("Knob", analog)->Add<bg::UiRect>();
         analog->SetActive(true);
-        const bg::Content& content = ShippedContent::Get().game.content;
+        const bg::Content& content = Shipped().game.content;
         hudObject = scene->Instantiate(*content.Template("Hud"), canvas);
         panelObject = scene->Instantiate(*content.Template("SettingsPanel"), canvas);
         panelObject->SetActive(false);  // as the scene places it
