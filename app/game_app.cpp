@@ -212,8 +212,12 @@ int Run(const Options& options) {
 
     size_t next = 0;
     frame = 0;
+    // The screenshot reads the last frame back. Kept from the start only when the last frame is not known:
+    // keeping one costs a read of the whole window.
+    if (options.screenshot) frontend->GetRenderer().KeepFrames(options.frames < 0);
     bg::RunFrames([&] {
         if (options.frames >= 0 && frame >= options.frames) return false;
+        if (options.screenshot && frame + 1 == options.frames) frontend->GetRenderer().KeepFrames(true);
         input.BeginFrame();
         if (!frontend->PumpEvents(input)) return false;
         while (next < timeline.size() && timeline[next].frame <= frame) input.Apply(timeline[next++]);

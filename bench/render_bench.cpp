@@ -181,6 +181,7 @@ void BM_RenderLargestStage(benchmark::State& state) {
     bg::GameTime().targetFrameRate = 0;
     // Long enough for the standing casters' shadows to be baked (they stand after 30 frames), so the
     // compared frame uses them, and no longer: the smoke run draws these frames for every preset.
+    s.frontend->GetRenderer().KeepFrames(true);
     for (int i = 0; i < 32; ++i)
         Frame(s);
     static std::vector<uint8_t> fullFrame;
@@ -194,6 +195,7 @@ void BM_RenderLargestStage(benchmark::State& state) {
         if (const char* dir = std::getenv("BLASTGRID_BENCH_SHOTS"))
             s.frontend->Screenshot(std::string(dir) + "/stage_" + bg::QualityPresetName(preset) + ".png");
     }
+    s.frontend->GetRenderer().KeepFrames(false);  // the timed frames are shown, as a player's are
     int bakes = 0;
     double uiUploads = 0;
     for (auto _ : state) {

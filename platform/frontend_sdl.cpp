@@ -44,9 +44,14 @@ public:
         }
         RequestGlContext();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        // The scene draws into its own multisampled targets; the window only receives finished frames.
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        // Multisampled and reduced frames are drawn into targets of their own and copied into the window;
+        // the others are drawn straight into it, so it needs a depth buffer and the frame's 8-bit colour
+        // (SDL's smallest default sizes could give a 16-bit window).
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    options.width, options.height,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

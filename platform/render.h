@@ -163,6 +163,10 @@ public:
     virtual void SetQuality(const RenderQuality&) {}
     // True when the context draws with a software rasteriser (llvmpipe and its kin).
     virtual bool SoftwareRasteriser() const { return false; }
+    // While on, every shown frame stays readable by ReadPixels after Present (screenshots, tests). Off, a
+    // frame may be drawn straight into the window, whose pixels are gone once it is swapped, and ReadPixels
+    // then fails rather than return another frame.
+    virtual void KeepFrames(bool) {}
 };
 
 std::unique_ptr<Renderer> CreateNullRenderer();

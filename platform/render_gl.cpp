@@ -11,7 +11,9 @@
 // The scene passes share a SceneView (camera, light, shadow projection, target) and the draw lists gathered
 // for it; each pass sets its own GL state from its PassState and its own program and uniforms, so a pass
 // never relies on what ran before it and a new one (another view, another target) is one more function.
-// Everything is drawn into an offscreen frame so the last frame can be read back after it was shown.
+// A frame drawn at the window's size without multisampling goes straight into the window: copying a finished
+// frame into it costs a software rasteriser a full-screen pass. Other frames are drawn into an offscreen
+// frame and copied (resolved or scaled) into the window once.
 
 #include "platform/font.h"
 #include "platform/gl.h"
@@ -572,12 +574,16 @@ public:
     void Overlay(int width, int height) override;
     bool ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) override;
     const RenderStats& Stats() const override { return stats_; }
+    void KeepFrames(bool keep) override { keepFrames_ = keep; }
 
 private:
     void SetQuality(const RenderQuality& quality) override;
     bool SoftwareRasteriser() const override { return software_; }
     void EnsureTargets(int width, int height);
+    void ReleaseFrame();
     void AllocateShadowMap(int size);
+    // The framebuffer's pixels at the frame's size, top row first, opaque.
+    void ReadFramebuffer(GLuint fbo, std::vector<uint8_t>* rgba) const;
     // Where the scene passes draw: multisampled, reduced, or straight into the frame.
     RenderTarget SceneTarget() const {
         return {msaa_.fbo ? msaa_.fbo : small_.fbo ? small_.fbo : frameFbo_, sceneW_, sceneH_};
@@ -683,9 +689,14 @@ private:
     DrawLists viewportLists_;
     // Targets: the scene's multisampled one (when samples_ > 0) resolves into the frame, which is the reduced
     // one when scale_ < 1 (the UI then draws into it too, and it is scaled once, on its way to the window)
-    // and frameFbo_ otherwise; frameFbo_ also holds a reduced frame scaled up when it is read back.
+    // and frameFbo_ otherwise; frameFbo_ also holds a reduced frame scaled up when it is read back. Without
+    // either, and when the window has a depth buffer, frameFbo_ is 0: the frame is drawn into the window.
     OffscreenBuffer msaa_, small_;
     GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
+    bool windowDepth_ = false;  // the window's framebuffer has a depth buffer the scene can draw with
+    // A frame drawn into the window is read back from it before it is swapped, while frames are kept.
+    bool keepFrames_ = false, shown_ = false, kept_ = false;
+    std::vector<uint8_t> keptPixels_;
     int targetW_ = 0, targetH_ = 0, sceneW_ = 0, sceneH_ = 0, samples_ = 4;
     float scale_ = 1;
 
@@ -719,6 +730,15 @@ bool GlRenderer::Init(std::string* error) {
                 rendererName.find("swrast") != std::string::npos ||
                 rendererName.find("SwiftShader") != std::string::npos;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depthKind = GL_NONE, depthBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &depthKind);
+    if (depthKind != GL_NONE)
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                              &depthBits);
+    windowDepth_ = depthBits >= 16;
+    BG_LOG_DEBUG("render", "the window's depth buffer: %d bits", static_cast<int>(depthBits));
 
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -925,10 +945,25 @@ void GlRenderer::SetQuality(const RenderQuality& quality) {
     targetW_ = targetH_ = 0;  // the targets follow at the next frame
 }
 
+void GlRenderer::ReleaseFrame() {
+    if (frameFbo_) glDeleteFramebuffers(1, &frameFbo_);
+    if (frameColor_) glDeleteTextures(1, &frameColor_);
+    if (frameDepth_) glDeleteRenderbuffers(1, &frameDepth_);
+    frameFbo_ = frameColor_ = frameDepth_ = 0;
+}
+
 void GlRenderer::EnsureTargets(int width, int height) {
-    if (width == targetW_ && height == targetH_ && frameFbo_) return;
+    if (width == targetW_ && height == targetH_) return;
     targetW_ = width;
     targetH_ = height;
+    sceneW_ = width;
+    sceneH_ = height;
+    if (windowDepth_ && samples_ == 0 && scale_ >= 1) {
+        ReleaseFrame();
+        msaa_.Release();
+        small_.Release();
+        return;
+    }
     if (!frameFbo_) {
         glGenFramebuffers(1, &frameFbo_);
         glGenTextures(1, &frameColor_);
@@ -943,8 +978,6 @@ void GlRenderer::EnsureTargets(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
-    sceneW_ = width;
-    sceneH_ = height;
     if (scale_ < 1) {
         sceneW_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale_)));
         sceneH_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale_)));
@@ -1563,6 +1596,7 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
     frameW_ = width;
     frameH_ = height;
     haveFrame_ = true;
+    shown_ = kept_ = false;
     if (const Camera* camera = FindCamera(scene)) {
         SceneView view = MakeView(scene, *camera, SceneTarget());
         view.staticShadows = view.shadows && quality_.staticShadows;
@@ -1646,15 +1680,36 @@ void GlRenderer::ViewportPasses(const Scene& scene, const UiBatch& batch) {
 void GlRenderer::Overlay(int width, int height) {
     if (width <= 0 || height <= 0 || !haveFrame_) return;
     OverlayPass(FrameTarget());
-    BlitFrame(0);
+    if (frameFbo_) {
+        BlitFrame(0);
+    } else if (keepFrames_) {
+        ReadFramebuffer(0, &keptPixels_);
+        kept_ = true;
+    }
+    shown_ = true;
 }
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) {
     if (!haveFrame_) return false;
-    // A frame drawn small reaches the frame texture only when it is read, as the window receives it.
-    if (small_.fbo) BlitFrame(frameFbo_);
+    if (!frameFbo_ && shown_) {
+        if (!kept_) {
+            BG_LOG_WARN("render", "the frame went to the window unkept; it can no longer be read back");
+            return false;
+        }
+        *rgba = keptPixels_;
+    } else {
+        // A frame drawn small reaches the frame texture only when it is read, as the window receives it.
+        if (small_.fbo) BlitFrame(frameFbo_);
+        ReadFramebuffer(frameFbo_, rgba);
+    }
+    *width = frameW_;
+    *height = frameH_;
+    return true;
+}
+
+void GlRenderer::ReadFramebuffer(GLuint fbo, std::vector<uint8_t>* rgba) const {
     rgba->resize(static_cast<size_t>(frameW_ * frameH_ * 4));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, frameW_, frameH_, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -1670,9 +1725,6 @@ bool GlRenderer::ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height)
     }
     for (size_t i = 3; i < rgba->size(); i += 4)
         (*rgba)[i] = 255;
-    *width = frameW_;
-    *height = frameH_;
-    return true;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The browser's GL context: OpenGL ES 3.0 on WebGL 2. The canvas gets no alpha (the page behind must not
-// show through translucent pixels) and no multisampling of its own (the renderer blits finished frames
-// into it, which ES forbids into a multisampled target).
+// show through translucent pixels) and no multisampling of its own (the renderer blits multisampled and
+// reduced frames into it, which ES forbids into a multisampled target, and draws the others straight in).
 
 #include "platform/gl.h"
 

@@ -111,6 +111,7 @@ protected:
         std::string error;
         frontend = bg::Frontend::Create(options, &error);
         if (!frontend) GTEST_SKIP() << "no OpenGL context: " << error;
+        frontend->GetRenderer().KeepFrames(true);
         bg::Models().Clear();
         Add("Ground",
             R"({"parts":[{"shape":"box","size":[14,0.2,14],"position":[0,-0.1,0],"color":"#a0c080"}]})");
@@ -346,6 +347,42 @@ TEST_F(RenderTest, ATapWhereAButtonShowsPressesItInEveryPreset) {
         tap(SDL_MOUSEBUTTONDOWN, (box.x + box.z) / 2, (box.y + box.w) / 2);
         EXPECT_TRUE(button->IsPressed()) << name << ": on it";
         tap(SDL_MOUSEBUTTONUP, box.x - 6, (box.y + box.w) / 2);  // let go beside it: no operation to call
+    }
+}
+
+// What is read back is the frame just drawn, whichever target its preset draws into (the window itself, or
+// a frame of the renderer's own) and however the presets change at run time: the block moves every frame,
+// so a stale target shows it where it was. Unkept, a frame is readable until it is shown, and a shown one
+// is either still held by the renderer or not readable at all.
+TEST_F(RenderTest, TheFrameReadBackIsTheOneJustDrawnInEveryPreset) {
+    using Preset = bg::QualityPreset;
+    bg::Transform& t = block->GetObject().GetTransform();
+    float x = 2;
+    auto showsBlockAtX = [&](const char* name, const char* when) {
+        EXPECT_GT(At({x, 1, 0}).r, 0.6f) << name << ", " << when << ": the block where it is";
+        EXPECT_GT(At({-x, 1, 0}).g, At({-x, 1, 0}).r) << name << ", " << when << ": no block where it was";
+    };
+    for (const Preset preset : {Preset::Full, Preset::Software, Preset::Low, Preset::Software, Preset::Full,
+                                Preset::Software}) {
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
+        x = -x;
+        t.localPosition = {x, 0, 0};
+        Frame();
+        showsBlockAtX(bg::QualityPresetName(preset), "kept");
+    }
+    frontend->GetRenderer().KeepFrames(false);
+    for (const Preset preset : {Preset::Software, Preset::Full, Preset::Low}) {
+        const char* name = bg::QualityPresetName(preset);
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
+        x = -x;
+        t.localPosition = {x, 0, 0};
+        bg::GameInput().BeginFrame();
+        ASSERT_TRUE(frontend->PumpEvents(bg::GameInput()));
+        scene.RunFrame(1.0 / 60.0);
+        ASSERT_TRUE(frontend->GetRenderer().ReadPixels(&pixels, &width, &height)) << name;
+        showsBlockAtX(name, "drawn, not yet shown");
+        frontend->Present();
+        if (frontend->GetRenderer().ReadPixels(&pixels, &width, &height)) showsBlockAtX(name, "shown, unkept");
     }
 }
 
