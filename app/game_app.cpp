@@ -225,6 +225,7 @@ int Run(const Options& options) {
         bg::ProcessUiInput(scene, input);
         scene.RunFrame(frontend->FrameSeconds(frameStep));
         if (options.saveEvery > 0 && frame % options.saveEvery == 0) SaveForHarness();
+        bg::StartReadyAudioSources();
         audio->Update(bg::GameTime().deltaTime);
         frontend->Present();
         ++frame;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -41,20 +42,29 @@ struct ClipLibrary::Entry {
     // Released: made, then its samples dropped; only the frame loop's thread moves it from or to it.
     enum : int { Waiting, Making, Made, Released };
     std::atomic<int> State{Waiting};
+    bool Asked = false;  // in the worker's queue; under the worker's mutex
 };
 
 struct ClipLibrary::Worker {
     std::thread Thread;
-    std::atomic<bool> Stop{false};
     std::mutex Mutex;
+    bool Stop = false;
+    std::deque<Entry*> Requests;  // what Prepare asked for, before the effects still to make
     std::condition_variable MadeOne;
+    std::condition_variable Asked;
 };
 
-ClipLibrary::ClipLibrary() = default;
+ClipLibrary::ClipLibrary() : ClipLibrary(RenderSound) {}
+
+ClipLibrary::ClipLibrary(Synthesiser synthesiser) : Synthesise(std::move(synthesiser)) {}
 
 ClipLibrary::~ClipLibrary() {
     if (!Synthesis) return;
-    Synthesis->Stop = true;
+    {
+        std::lock_guard lock(Synthesis->Mutex);
+        Synthesis->Stop = true;
+    }
+    Synthesis->Asked.notify_all();
     Synthesis->Thread.join();
 }
 
@@ -62,7 +72,7 @@ ClipLibrary::~ClipLibrary() {
 void ClipLibrary::Make(Entry& e) {
     int expected = Entry::Waiting;
     if (e.State.compare_exchange_strong(expected, Entry::Making, std::memory_order_acq_rel)) {
-        AudioClip made = RenderSound(e.Recipe, e.Clip.Name);
+        AudioClip made = Synthesise(e.Recipe, e.Clip.Name);
         // The name was set at load and may be read meanwhile; only the rest is written here.
         e.Clip.SampleRate = made.SampleRate;
         e.Clip.Channels = made.Channels;
@@ -87,7 +97,7 @@ void ClipLibrary::Make(Entry& e) {
 // The worker never touches a released entry, so this needs no lock.
 void ClipLibrary::MakeAgain(Entry& e) {
     if (e.State.load(std::memory_order_acquire) != Entry::Released) return Make(e);
-    e.Clip.Samples = RenderSound(e.Recipe, e.Clip.Name).Samples;
+    e.Clip.Samples = Synthesise(e.Recipe, e.Clip.Name).Samples;
     e.State.store(Entry::Made, std::memory_order_release);
 }
 
@@ -102,15 +112,56 @@ void ClipLibrary::StartSynthesis() {
     // Without a worker each sound is made the first time it is asked for.
     if (Synthesis || !CanStartThreads()) return;
     Synthesis = std::make_unique<Worker>();
-    std::vector<Entry*> entries;
+    std::vector<Entry*> effects;
     for (const auto& [name, entry] : Entries)
-        if (!entry->Recipe.IsMusic) entries.push_back(entry.get());
-    Synthesis->Thread = std::thread([this, entries] {
-        for (Entry* e : entries) {
+        if (!entry->Recipe.IsMusic) effects.push_back(entry.get());
+    Synthesis->Thread = std::thread([this, effects] { Work(effects); });
+}
+
+// The effects first, as the start-up needs them, each request taken before the next of them; then it
+// waits for requests until the library goes.
+void ClipLibrary::Work(std::vector<Entry*> effects) {
+    size_t next = 0;
+    for (;;) {
+        Entry* e = nullptr;
+        {
+            std::unique_lock lock(Synthesis->Mutex);
+            Synthesis->Asked.wait(lock, [&] {
+                return Synthesis->Stop || !Synthesis->Requests.empty() || next < effects.size();
+            });
             if (Synthesis->Stop) return;
-            Make(*e);
+            if (!Synthesis->Requests.empty()) {
+                e = Synthesis->Requests.front();
+                Synthesis->Requests.pop_front();
+                e->Asked = false;
+            } else {
+                e = effects[next++];
+            }
         }
-    });
+        Make(*e);
+    }
+}
+
+bool ClipLibrary::Prepare(const AudioClip* clip) {
+    auto it = ByClip.find(clip);
+    if (it == ByClip.end()) return true;
+    Entry& e = *it->second;
+    const int state = e.State.load(std::memory_order_acquire);
+    if (state == Entry::Made) return true;
+    if (!Synthesis) {
+        MakeAgain(e);
+        return true;
+    }
+    // The worker never touches a released entry; once it is waiting again it may make it.
+    if (state == Entry::Released) e.State.store(Entry::Waiting, std::memory_order_release);
+    {
+        std::lock_guard lock(Synthesis->Mutex);
+        if (e.Asked) return false;
+        e.Asked = true;
+        Synthesis->Requests.push_back(&e);
+    }
+    Synthesis->Asked.notify_one();
+    return false;
 }
 
 bool ClipLibrary::LoadFolder(const std::filesystem::path& folder, std::string* error) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace bg {
+
+struct SoundRecipe;
 
 struct AudioClip {
     std::string Name;
@@ -34,16 +37,22 @@ struct AudioClip {
 //
 // StartSynthesis makes the effects on a worker thread while the rest of the game loads; music tracks are
 // left to be made when first played (each screen plays one of them, ~1.6 MB apiece). Content then holds
-// Reserved clips, whose samples may still be in the making; Ready (which AudioSource calls before a clip
-// plays) waits for one, or makes it at once on the calling thread when the worker has not reached it. A
-// clip's samples are written by the worker only before it is ready, and everything but the synthesis
-// stays on the frame loop's thread.
+// Reserved clips, whose samples may still be in the making. Prepare, which AudioSource calls before a
+// clip plays, never waits: it hands a clip not made yet to the worker, ahead of the effects still to
+// make, and the player starts once it is ready (a track takes ~20 ms, more than a frame has). Ready
+// waits for one, or makes it at once on the calling thread when the worker has not reached it. A clip's
+// samples are written by the worker only before it is ready, and everything but the synthesis stays on
+// the frame loop's thread. Without threads (the browser) both make the clip where they are called.
 //
-// Release drops the samples of a clip a device has copied (AudioDevice::HasCopy); Find and Ready
-// make them again, the same, should anything need them later.
+// Release drops the samples of a clip a device has copied (AudioDevice::HasCopy); Find, Ready and
+// Prepare make them again, the same, should anything need them later.
 class ClipLibrary {
 public:
+    // What makes a clip's samples from its recipe; a stand-in lets a test hold the worker back.
+    using Synthesiser = std::function<AudioClip(const SoundRecipe& recipe, std::string name)>;
+
     ClipLibrary();
+    explicit ClipLibrary(Synthesiser synthesiser);
     ~ClipLibrary();
     ClipLibrary(const ClipLibrary&) = delete;
     ClipLibrary& operator=(const ClipLibrary&) = delete;
@@ -59,6 +68,9 @@ public:
     const AudioClip* Reserve(std::string_view name);
     // Makes sure a clip of this library is complete; clips of no library pass unchanged.
     void Ready(const AudioClip* clip);
+    // True when the clip can play now (complete, or of no library); otherwise asks the worker for it, once
+    // however often it is called, and answers false until it is made.
+    bool Prepare(const AudioClip* clip);
     // Frees the samples of a complete clip of this library; others pass unchanged.
     void Release(const AudioClip* clip);
     // Synthesises the effects not made yet on a worker thread; the destructor stops and joins it.
@@ -75,6 +87,8 @@ private:
     struct Worker;
     void Make(Entry& e);
     void MakeAgain(Entry& e);
+    void Work(std::vector<Entry*> effects);
+    Synthesiser Synthesise;
     std::map<std::string, std::unique_ptr<Entry>, std::less<>> Entries;
     std::map<const AudioClip*, Entry*> ByClip;
     std::unique_ptr<Worker> Synthesis;

@@ -1,10 +1,14 @@
 #include "platform/audio_source.h"
 
+#include <algorithm>
+
 namespace bg {
 
 namespace {
 AudioDevice* gDevice = nullptr;
 ClipLibrary* gLibrary = nullptr;
+// The sources whose clip is in the making, in the order they were asked to play.
+std::vector<AudioSource*> gStarting;
 }  // namespace
 
 AudioDevice* CurrentAudioDevice() {
@@ -44,6 +48,7 @@ AudioSource::AudioSource(const AudioSource& other)
       pitch_(other.pitch_) {}
 
 AudioSource::~AudioSource() {
+    StopStarting();
     if (player_ != NoPlayer && device_ && device_ == gDevice) device_->DestroyPlayer(player_);
 }
 
@@ -61,6 +66,7 @@ PlayerId AudioSource::Player() {
 }
 
 void AudioSource::SetClip(const AudioClip* clip) {
+    StopStarting();
     clip_.clip = clip;
     if (PlayerId p = Player()) device_->SetClip(p, clip);
 }
@@ -91,20 +97,51 @@ float AudioSource::Pitch() const {
 void AudioSource::Play() {
     PlayerId p = Player();
     if (!p) return;
-    // Made here rather than when set, so tracks of screens never shown are never made; one whose samples
-    // were let go is made again for a device that has no copy of its own.
-    if (gLibrary && !device_->HasCopy(clip_.clip)) gLibrary->Ready(clip_.clip);
-    device_->Play(p);
+    // Made when first played rather than when set, so tracks of screens never shown are never made; one
+    // whose samples were let go is made again for a device that has no copy of its own.
+    if (gLibrary && !device_->HasCopy(clip_.clip) && !gLibrary->Prepare(clip_.clip)) {
+        if (!starting_) gStarting.push_back(this);
+        starting_ = true;
+        return;
+    }
+    StopStarting();
+    Start();
+}
+
+void AudioSource::Start() {
+    device_->Play(player_);
     // Once the device has its copy, ours would only sit there (a music track is ~1.6 MB).
     if (gLibrary && device_->HasCopy(clip_.clip)) gLibrary->Release(clip_.clip);
 }
 
+void AudioSource::StopStarting() {
+    if (!starting_) return;
+    starting_ = false;
+    gStarting.erase(std::find(gStarting.begin(), gStarting.end(), this));
+}
+
+void StartReadyAudioSources() {
+    for (size_t i = 0; i < gStarting.size();) {
+        AudioSource* source = gStarting[i];
+        // A source of a device gone (a test's, or one replaced) has no player to start any more.
+        const bool gone = source->device_ != gDevice;
+        if (!gone && gLibrary && !gLibrary->Prepare(source->clip_.clip)) {
+            ++i;
+            continue;
+        }
+        source->starting_ = false;
+        gStarting.erase(gStarting.begin() + std::ptrdiff_t(i));
+        if (!gone) source->Start();
+    }
+}
+
 void AudioSource::Stop() {
+    StopStarting();
     if (PlayerId p = Player()) device_->Stop(p);
 }
 
 bool AudioSource::IsPlaying() const {
-    return player_ != NoPlayer && device_ && device_->IsPlaying(player_);
+    return starting_ || (player_ != NoPlayer && device_ && device_->IsPlaying(player_));
 }
 
 void AudioSource::Describe(FieldList<AudioSource>& f) {

@@ -14,6 +14,10 @@ void SetCurrentAudioDevice(AudioDevice* device);
 ClipLibrary* CurrentClipLibrary();
 void SetCurrentClipLibrary(ClipLibrary* library);
 
+// Starts the players asked to play while their clip was still in the making, once it is made. Once a
+// frame, on the frame loop's thread, before the device's Update.
+void StartReadyAudioSources();
+
 // A clip named in content ("SndStep"), resolved through the clip library at load.
 struct ClipRef {
     const AudioClip* clip = nullptr;
@@ -44,14 +48,22 @@ public:
     float Volume() const;
     void SetPitch(float pitch);
     float Pitch() const;
+    // Plays the clip from its start; a clip still in the making starts from its start once it is made,
+    // and the frame goes on meanwhile.
     void Play();
     void Stop();
+    // Also while the clip it was asked to play is in the making.
     bool IsPlaying() const;
+    // Asked to play, its clip not made yet.
+    bool Starting() const { return starting_; }
 
     static void Describe(FieldList<AudioSource>& f);
 
 private:
+    friend void StartReadyAudioSources();
     PlayerId Player();
+    void Start();
+    void StopStarting();
 
     ClipRef clip_;
     bool loop_ = false;
@@ -59,6 +71,7 @@ private:
     float pitch_ = 1;
     PlayerId player_ = NoPlayer;
     AudioDevice* device_ = nullptr;
+    bool starting_ = false;
 };
 
 }  // namespace bg

@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
 namespace {
 
 using MS = ScrAudioManager::MusicState;
@@ -39,6 +49,7 @@ protected:
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             scene.RunFrame(1.0 / 60.0);
+            bg::StartReadyAudioSources();
             device.Update(1.0 / 60.0);
         }
     }
@@ -123,6 +134,97 @@ TEST_F(AudioManagerTest, MusicOffStopsAllTracksAndOnRestartsAtTheLastVolume) {
     Step(2);
     EXPECT_TRUE(Track(0).IsPlaying());
     EXPECT_FLOAT_EQ(Track(0).Volume(), volume);
+}
+
+// Makes each clip on the worker once the test lets it go. Asked on the test's own thread it answers at once, so a frame
+// that made its track itself shows as a track already playing rather than as a hang; the wait is bounded
+// so that a frame that waits for the worker fails instead of hanging.
+class HeldSynthesiser {
+public:
+    bg::AudioClip Make(const std::string& name) {
+        std::unique_lock lock(mutex_);
+        if (std::this_thread::get_id() == frameThread_) {
+            madeOnTheFrameThread_.insert(name);
+        } else {
+            asked_.insert(name);
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::seconds(30), [&] { return opened_.count(name) > 0; });
+        }
+        bg::AudioClip clip;
+        clip.SampleRate = 1000;
+        clip.Samples.assign(1000, 0);
+        return clip;
+    }
+    // Once the worker is making it, lets it finish.
+    void LetGo(const std::string& name) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::chrono::seconds(30), [&] { return asked_.count(name) > 0; });
+            opened_.insert(name);
+        }
+        changed_.notify_all();
+    }
+    std::set<std::string> MadeOnTheFrameThread() {
+        std::lock_guard lock(mutex_);
+        return madeOnTheFrameThread_;
+    }
+
+private:
+    const std::thread::id frameThread_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::string> asked_, opened_, madeOnTheFrameThread_;
+};
+
+// A track takes longer to make than a frame lasts: the frames go on (fading in) while the worker makes
+// it, it starts in the frame after it is made, and one stopped while in the making stays silent.
+TEST_F(AudioManagerTest, TheFramesGoOnWhileATrackIsMadeAndItStartsOnceMade) {
+    const auto folder = std::filesystem::temp_directory_path() / ("bg_tracks_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"World", "Dungeon"})
+        std::ofstream(folder / (std::string(name) + ".json"))
+            << R"({"bpm": 140, "steps": 4, "tracks": [{"voice": {"wave": "saw"}, "patterns": {"A": "A2 - E3 ."},
+                  "order": ["A"]}]})";
+    HeldSynthesiser synthesiser;
+    bg::ClipLibrary library([&](const bg::SoundRecipe&, std::string name) { return synthesiser.Make(name); });
+    std::string error;
+    ASSERT_TRUE(library.LoadFolder(folder, &error)) << error;
+    std::filesystem::remove_all(folder);
+    library.StartSynthesis();
+    bg::SetCurrentClipLibrary(&library);
+    const bg::AudioClip* world = library.Reserve("World");
+    const bg::AudioClip* dungeon = library.Reserve("Dungeon");
+    Track(0).SetClip(world);
+    Track(1).SetClip(dungeon);
+
+    Step(2);
+    EXPECT_EQ(manager->MusicStateIndex, MS::Playing);
+    EXPECT_TRUE(Track(0).Starting());
+    Step(5);
+    EXPECT_TRUE(Track(0).Starting()) << "started before its samples were made";
+    EXPECT_TRUE(Track(0).IsPlaying()) << "asked to play, it counts as playing";
+    EXPECT_NEAR(manager->Volume, 6 * 0.0025f, 1e-6) << "the fade went on meanwhile";
+    synthesiser.LetGo("World");
+    library.Ready(world);  // the worker has made it
+    EXPECT_TRUE(Track(0).Starting()) << "a track starts in a frame, not from the worker";
+    Step(1);
+    EXPECT_FALSE(Track(0).Starting());
+    EXPECT_TRUE(Track(0).IsPlaying());
+
+    Variable::GameTypeIndex = Variable::GameType::Dungeon;
+    for (int i = 0; i < 1000 && manager->TrackIndex != Variable::GameType::Dungeon; ++i) Step(1);
+    ASSERT_EQ(manager->MusicStateIndex, MS::Playing);
+    EXPECT_TRUE(Track(1).Starting());
+    Variable::Music = false;
+    Step(2);
+    EXPECT_EQ(manager->MusicStateIndex, MS::Stoped);
+    synthesiser.LetGo("Dungeon");
+    library.Ready(dungeon);
+    Step(3);
+    EXPECT_FALSE(Track(1).Starting());
+    EXPECT_FALSE(Track(1).IsPlaying()) << "stopped while in the making, it started anyway";
+    EXPECT_TRUE(synthesiser.MadeOnTheFrameThread().empty());
+    bg::SetCurrentClipLibrary(nullptr);
 }
 
 TEST_F(AudioManagerTest, ItSurvivesReloads) {
