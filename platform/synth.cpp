@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <new>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
+#include <utility>
 
 namespace bg {
 
@@ -567,7 +572,7 @@ SampleLoop PickLoop(Waveform w, FilterType f, bool holdNoise) {
 
 // Adds one note of the voice into mix, starting at sample `first`.
 void RenderVoice(const VoiceSpec& v, float baseFreq, float gate, float gain, uint32_t seed, int sampleRate,
-                 size_t first, std::vector<float>& mix) {
+                 size_t first, std::span<float> mix) {
     const float sr = float(sampleRate);
     const float seconds = VoiceSeconds(v, gate);
     const size_t count =
@@ -620,7 +625,7 @@ void RenderVoice(const VoiceSpec& v, float baseFreq, float gate, float gain, uin
     }
 }
 
-void ApplyEcho(std::vector<float>& buf, const EchoSpec& echo, int sampleRate) {
+void ApplyEcho(std::span<float> buf, const EchoSpec& echo, int sampleRate) {
     if (echo.Delay <= 0.0f || echo.Mix <= 0.0f) return;
     const size_t delay = std::max<size_t>(1, size_t(echo.Delay * float(sampleRate)));
     std::vector<float> line(delay, 0.0f);
@@ -633,45 +638,48 @@ void ApplyEcho(std::vector<float>& buf, const EchoSpec& echo, int sampleRate) {
     }
 }
 
-// Four damped combs into two allpasses (Schroeder/Freeverb), mono. Each filter runs over the whole
-// buffer in turn: the same sums as sample by sample, with one delay line hot in cache at a time.
-void ApplyReverb(std::vector<float>& buf, const ReverbSpec& reverb, int sampleRate) {
+// Four damped combs into two allpasses (Schroeder/Freeverb), mono, sample by sample in place: a wet
+// copy of the buffer would be one more buffer as long as a track (~3.5 MB), made while the game runs.
+// The delay lines together are a few kilobytes and stay in cache.
+void ApplyReverb(std::span<float> buf, const ReverbSpec& reverb, int sampleRate) {
     if (reverb.Mix <= 0.0f) return;
     const float scale = float(sampleRate) / 44100.0f;
-    const int combLengths[4] = {1116, 1188, 1277, 1356};
-    const int allpassLengths[2] = {556, 441};
+    struct Line {
+        std::vector<float> Samples;
+        size_t Pos = 0;
+        float Store = 0.0f;
+        Line(int length, float scale) : Samples(size_t(std::max(1, int(float(length) * scale))), 0.0f) {}
+        // The sample put in one length ago; the next one goes in its place.
+        float& Head() { return Samples[Pos]; }
+        void Advance() {
+            if (++Pos == Samples.size()) Pos = 0;
+        }
+    };
+    Line combs[4] = {{1116, scale}, {1188, scale}, {1277, scale}, {1356, scale}};
+    Line allpasses[2] = {{556, scale}, {441, scale}};
     const float feedback = 0.7f + 0.28f * reverb.Room;
     const float damp = 0.4f * reverb.Damping;
-    std::vector<float> wet(buf.size(), 0.0f);
-    std::vector<float> line;
-    for (int length : combLengths) {
-        line.assign(size_t(std::max(1, int(float(length) * scale))), 0.0f);
-        size_t pos = 0;
-        float store = 0.0f;
-        for (size_t i = 0; i < buf.size(); ++i) {
-            float y = line[pos];
-            store = y * (1.0f - damp) + store * damp;
-            line[pos] = buf[i] * 0.5f + store * feedback;
-            if (++pos == line.size()) pos = 0;
-            wet[i] += y;
-        }
-    }
-    for (int length : allpassLengths) {
-        line.assign(size_t(std::max(1, int(float(length) * scale))), 0.0f);
-        size_t pos = 0;
-        for (float& x : wet) {
-            float y = line[pos];
-            line[pos] = x + y * 0.5f;
-            x = y - x;
-            if (++pos == line.size()) pos = 0;
-        }
-    }
     const float level = reverb.Mix * 0.25f;
-    for (size_t i = 0; i < buf.size(); ++i)
-        buf[i] += wet[i] * level;
+    for (float& x : buf) {
+        float wet = 0.0f;
+        for (Line& comb : combs) {
+            const float y = comb.Head();
+            comb.Store = y * (1.0f - damp) + comb.Store * damp;
+            comb.Head() = x * 0.5f + comb.Store * feedback;
+            comb.Advance();
+            wet += y;
+        }
+        for (Line& allpass : allpasses) {
+            const float y = allpass.Head();
+            allpass.Head() = wet + y * 0.5f;
+            wet = y - wet;
+            allpass.Advance();
+        }
+        x += wet * level;
+    }
 }
 
-float Peak(const std::vector<float>& buf) {
+float Peak(std::span<const float> buf) {
     float lo = 0.0f, hi = 0.0f;
     for (float x : buf) {
         lo = std::min(lo, x);
@@ -680,24 +688,59 @@ float Peak(const std::vector<float>& buf) {
     return std::max(-lo, hi);
 }
 
-std::vector<int16_t> Normalise(const std::vector<float>& buf, float peakDb) {
-    const float peak = Peak(buf);
-    std::vector<int16_t> samples(buf.size(), 0);
-    if (peak < 1e-9f) return samples;
-    const float scale = std::pow(10.0f, peakDb / 20.0f) * 32767.0f / peak;
-    for (size_t i = 0; i < buf.size(); ++i) {
-        float y = std::clamp(buf[i] * scale, -32767.0f, 32767.0f);
-        samples[i] = int16_t(y >= 0.0f ? int(y + 0.5f) : -int(0.5f - y));
+// A clip's samples while they are mixed, as floats in memory of their own: they become the clip's
+// 16-bit samples in that same memory, which then gives back its second half, so a track (3.5 MB of
+// floats) never has its floats and its samples (1.7 MB) apart at once while the game runs.
+class Mix {
+public:
+    explicit Mix(size_t size)
+        : Data(static_cast<float*>(std::calloc(std::max<size_t>(size, 1), sizeof(float)))), Size(size) {
+        if (!Data) throw std::bad_alloc();
     }
-    return samples;
-}
+    ~Mix() { std::free(Data); }
+    Mix(Mix&& other) noexcept : Data(std::exchange(other.Data, nullptr)), Size(std::exchange(other.Size, 0)) {}
+    Mix(const Mix&) = delete;
+    Mix& operator=(const Mix&) = delete;
+    Mix& operator=(Mix&&) = delete;
 
-std::vector<float> RenderEffect(const SoundRecipe& r) {
+    operator std::span<float>() { return {Data, Size}; }
+    float* begin() { return Data; }
+    float* end() { return Data + Size; }
+    size_t size() const { return Size; }
+    float& operator[](size_t i) { return Data[i]; }
+    // Drops the samples from n on (the memory stays until ToSamples).
+    void Shorten(size_t n) { Size = std::min(Size, n); }
+
+    // Scaled so the loudest sample sits at peakDb, rounded to 16 bits.
+    std::vector<int16_t> ToSamples(float peakDb) && {
+        const float peak = Peak({Data, Size});
+        if (peak < 1e-9f) return std::vector<int16_t>(Size, 0);
+        const float scale = std::pow(10.0f, peakDb / 20.0f) * 32767.0f / peak;
+        // Sample i is written over bytes 2i.. of floats already read (the float at i/2 <= i).
+        char* bytes = reinterpret_cast<char*>(Data);
+        for (size_t i = 0; i < Size; ++i) {
+            const float y = std::clamp(Data[i] * scale, -32767.0f, 32767.0f);
+            const int16_t sample = int16_t(y >= 0.0f ? int(y + 0.5f) : -int(0.5f - y));
+            std::memcpy(bytes + 2 * i, &sample, sizeof sample);
+        }
+        if (void* shrunk = std::realloc(Data, std::max<size_t>(Size, 1) * sizeof(int16_t)))
+            Data = static_cast<float*>(shrunk);
+        std::vector<int16_t> samples(Size);
+        std::memcpy(samples.data(), Data, Size * sizeof(int16_t));
+        return samples;
+    }
+
+private:
+    float* Data;
+    size_t Size;
+};
+
+Mix RenderEffect(const SoundRecipe& r) {
     const float sr = float(r.SampleRate);
     float end = 0.0f;
     for (const VoiceSpec& v : r.Voices)
         end = std::max(end, v.Start + VoiceSeconds(v, v.Duration));
-    std::vector<float> buf(size_t(std::ceil((end + r.Tail) * sr)) + 1, 0.0f);
+    Mix buf(size_t(std::ceil((end + r.Tail) * sr)) + 1);
     for (const VoiceSpec& v : r.Voices)
         RenderVoice(v, v.Freq, v.Duration, v.Gain, v.Seed, r.SampleRate, size_t(v.Start * sr + 0.5f), buf);
     ApplyEcho(buf, r.Echo, r.SampleRate);
@@ -719,7 +762,7 @@ std::vector<float> RenderEffect(const SoundRecipe& r) {
     return buf;
 }
 
-std::vector<float> RenderMusic(const SoundRecipe& r) {
+Mix RenderMusic(const SoundRecipe& r) {
     const float sr = float(r.SampleRate);
     const size_t loop = std::max<size_t>(1, size_t(std::lround(r.LoopLength * sr)));
     float end = r.LoopLength;
@@ -727,29 +770,36 @@ std::vector<float> RenderMusic(const SoundRecipe& r) {
         for (const NoteEvent& e : t.Notes)
             end = std::max(end, e.Start + VoiceSeconds(t.Voice, e.Duration));
     const size_t tail = size_t(std::ceil(r.Tail * sr));
-    std::vector<float> buf(size_t(std::ceil(end * sr)) + tail, 0.0f);
+    Mix buf(size_t(std::ceil(end * sr)) + tail);
 
     // A loop plays the same few notes over and over, and a note depends only on its pitch and length
     // (velocity is a gain), so each distinct note is rendered once per track and mixed in at every use.
-    // Repeated drum hits are thus identical, as a drum machine's are.
+    // Repeated drum hits are thus identical, as a drum machine's are. One note is held at a time: a
+    // track's pads together would be another ~1.5 MB beside the mix while the game runs.
     uint32_t trackIndex = 0;
-    std::map<std::pair<float, float>, std::vector<float>> notes;
+    std::vector<float> note;
     for (const MusicTrack& t : r.Tracks) {
         ++trackIndex;
-        notes.clear();
+        // Each distinct note's uses, in the order the notes first sound.
+        std::map<std::pair<float, float>, size_t> index;
+        std::vector<std::vector<const NoteEvent*>> uses;
         for (const NoteEvent& e : t.Notes) {
-            std::vector<float>& note = notes[{e.Freq, e.Duration}];
-            if (note.empty()) {
-                uint32_t seed =
-                    t.Voice.Seed * 0x9E3779B1u + trackIndex * 0x85EBCA77u + uint32_t(notes.size());
-                note.assign(size_t(std::ceil(VoiceSeconds(t.Voice, e.Duration) * sr)), 0.0f);
-                RenderVoice(t.Voice, e.Freq, e.Duration, 1.0f, seed, r.SampleRate, 0, note);
+            const auto [it, added] = index.try_emplace({e.Freq, e.Duration}, uses.size());
+            if (added) uses.emplace_back();
+            uses[it->second].push_back(&e);
+        }
+        for (size_t n = 0; n < uses.size(); ++n) {
+            const NoteEvent& first = *uses[n].front();
+            const uint32_t seed = t.Voice.Seed * 0x9E3779B1u + trackIndex * 0x85EBCA77u + uint32_t(n + 1);
+            note.assign(size_t(std::ceil(VoiceSeconds(t.Voice, first.Duration) * sr)), 0.0f);
+            RenderVoice(t.Voice, first.Freq, first.Duration, 1.0f, seed, r.SampleRate, 0, note);
+            for (const NoteEvent* e : uses[n]) {
+                const float gain = t.Voice.Gain * t.Gain * e->Velocity;
+                const size_t at = size_t(e->Start * sr + 0.5f);
+                const size_t count = std::min(note.size(), buf.size() - std::min(at, buf.size()));
+                for (size_t i = 0; i < count; ++i)
+                    buf[at + i] += note[i] * gain;
             }
-            const float gain = t.Voice.Gain * t.Gain * e.Velocity;
-            const size_t first = size_t(e.Start * sr + 0.5f);
-            const size_t n = std::min(note.size(), buf.size() - std::min(first, buf.size()));
-            for (size_t i = 0; i < n; ++i)
-                buf[first + i] += note[i] * gain;
         }
     }
     ApplyEcho(buf, r.Echo, r.SampleRate);
@@ -764,7 +814,7 @@ std::vector<float> RenderMusic(const SoundRecipe& r) {
     // What rings past the loop's end is what the loop's start hears on every repeat after the first.
     for (size_t i = loop; i < buf.size(); ++i)
         buf[i % loop] += buf[i];
-    buf.resize(loop);
+    buf.Shorten(loop);
 
     // A mean offset is periodic, so removing it keeps the seam intact (a DC filter would not).
     double mean = 0.0;
@@ -844,7 +894,7 @@ AudioClip RenderSound(const SoundRecipe& recipe, std::string name) {
     clip.Name = std::move(name);
     clip.SampleRate = recipe.SampleRate;
     clip.Channels = 1;
-    clip.Samples = Normalise(recipe.IsMusic ? RenderMusic(recipe) : RenderEffect(recipe), recipe.PeakDb);
+    clip.Samples = (recipe.IsMusic ? RenderMusic(recipe) : RenderEffect(recipe)).ToSamples(recipe.PeakDb);
     return clip;
 }
 
