@@ -135,6 +135,11 @@ struct RenderQuality {
     // The shadows of casters that stand still are drawn once into a map of their own and only drawn again
     // when that set changes (a wall breaks); the moving ones are drawn over a copy of it each frame.
     bool staticShadows = false;
+    // With static shadows: the moving casters' shadows are drawn flat onto the floor in the scene's own pass
+    // rather than into the shadow map over a copy of the standing one, so no target is drawn into for them
+    // each frame (a software rasteriser finishes all the work of one target before it starts the next).
+    // They then fall only on the floor, not on walls or other models.
+    bool flatMovingShadows = false;
 };
 
 struct RenderStats {

@@ -2,6 +2,7 @@
 //
 //     shadow       the key light's depth map of the casters
 //     opaque       one instanced draw per model, lit and shadowed
+//     ground shadows  with flat moving shadows: the moving casters flattened onto the ground, darkening it
 //     transparent  fading models, far to near, each laying its depth before its colour
 //     particles    camera-facing quads, premultiplied
 //     resolve      the multisampled scene into the frame
@@ -204,6 +205,52 @@ void main() { gl_Position = uViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.
 
 const char* kDepthFs = R"(
 void main() {}
+)";
+
+// A moving caster flattened along the light onto the ground plane (uGround: its height, the light's
+// direction towards it), multiplying what is drawn there by the ground's own shadowed-to-lit ratio
+// (uShade, per channel). Where the standing casters' map already shades the ground it adds nothing, so the
+// two kinds of shadow meet as one; what lies at or under the ground's height casts nothing on it.
+const char* kGroundShadowVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uGround;
+uniform float uNormalOffset;
+uniform vec3 uCameraPos;
+uniform vec3 uFog;
+out vec3 vShadowPos;
+out float vFog;
+out float vAbove;
+void main() {
+    vec3 world = (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)).xyz;
+    vAbove = world.y - uGround.w;
+    vec3 g = world - uGround.xyz * max((world.y - uGround.w) / uGround.y, 0.0);
+    g.y = uGround.w;
+    vShadowPos = (uLightViewProj * vec4(g.x, g.y + uNormalOffset, g.z, 1.0)).xyz * 0.5 + 0.5;
+    vFog = uFog.z * clamp((distance(g, uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
+    gl_Position = uViewProj * vec4(g, 1.0);
+}
+)";
+
+const char* kGroundShadowFs = R"(
+in vec3 vShadowPos;
+in float vFog;
+in float vAbove;
+out vec4 oColor;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uShade;
+void main() {
+    if (vAbove < 0.01) discard;
+    vec3 p = vShadowPos;
+    float lit = 1.0;
+    if (p.z < 1.0 && p.x > 0.0 && p.y > 0.0 && p.x < 1.0 && p.y < 1.0) lit = texture(uShadowMap, p);
+    oColor = vec4(mix(vec3(1.0), uShade, lit * (1.0 - vFog)), 1.0);
+}
 )";
 
 const char* kParticleVs = R"(
@@ -419,6 +466,16 @@ constexpr PassState kTransparentPass{.depthTest = true,
                                      .blend = true,
                                      .srcColor = GL_SRC_ALPHA,
                                      .dstColor = GL_ONE_MINUS_SRC_ALPHA};
+// Multiplies the colour beneath; drawn from both sides, since a flattened mesh faces either way, and pulled a
+// little towards the camera so the ground it lies on does not hide it.
+constexpr PassState kGroundShadowPass{.depthTest = true,
+                                      .offsetFactor = -1.0f,
+                                      .offsetUnits = -2.0f,
+                                      .blend = true,
+                                      .srcColor = GL_DST_COLOR,
+                                      .dstColor = GL_ZERO,
+                                      .srcAlpha = GL_ZERO,
+                                      .dstAlpha = GL_ONE};
 // Premultiplied: an additive particle writes no alpha, so the one blend mode serves both kinds.
 constexpr PassState kParticlePass{.depthTest = true, .blend = true};
 constexpr PassState kUiPass{.blend = true};
@@ -469,9 +526,14 @@ struct SceneView {
     float texelWorld = 0.01f;  // world units across one shadow-map texel
     int mapSize = 0;           // texels on a side of the shadow map
     bool staticShadows = false;  // standing casters come from the baked map
+    bool flatShadows = false;    // and the moving ones are drawn flat onto the ground, not into a map
 };
 
 void FitShadowBox(SceneView& v, const Vec3& lo, const Vec3& hi, int mapSize);
+
+// The height of the floor moving casters' flat shadows fall on: a stage's floor is at y = 0 in every theme,
+// and its flat tiles and decals lie just above it.
+constexpr float kGroundShadowHeight = 0.02f;
 
 // Texel rectangles of the shadow map: x0, y0, x1, y1 with the ends exclusive; empty when x0 >= x1.
 void Grow(glm::ivec4& into, const glm::ivec4& r) {
@@ -602,6 +664,7 @@ private:
     // The passes, in frame order.
     void ShadowPass(const SceneView& view, const DrawLists& lists);
     void OpaquePass(const SceneView& view, const DrawLists& lists);
+    void GroundShadowPass(const SceneView& view, const DrawLists& lists);
     void TransparentPass(const SceneView& view, const DrawLists& lists);
     void ParticlePass(const SceneView& view, const DrawLists& lists);
     void ResolvePass();
@@ -622,7 +685,7 @@ private:
     GLint maxSamples_ = 0;
 
     // Shadow pass.
-    GLuint depthProgram_ = 0;
+    GLuint depthProgram_ = 0, groundShadowProgram_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 2048;
     // Static shadows: casters that have stood still for a while are baked into a map of their own, copied
@@ -720,6 +783,7 @@ bool GlRenderer::Init(std::string* error) {
     if (!(vertexLitProgram_ = LinkProgram(kMeshVs, kMeshVertexLitFs, error, "#define VERTEX_LIGHTING\n")))
         return false;
     if (!(depthProgram_ = LinkProgram(kDepthVs, kDepthFs, error))) return false;
+    if (!(groundShadowProgram_ = LinkProgram(kGroundShadowVs, kGroundShadowFs, error))) return false;
     if (!(particleProgram_ = LinkProgram(kParticleVs, kParticleFs, error))) return false;
     const char* uiDefines[] = {"#define UI_SPRITE\n", "", "#define UI_VIEWPORT\n"};
     for (int mode = 0; mode < 3; ++mode)
@@ -740,14 +804,18 @@ bool GlRenderer::Init(std::string* error) {
     windowDepth_ = depthBits >= 16;
     BG_LOG_DEBUG("render", "the window's depth buffer: %d bits", static_cast<int>(depthBits));
 
+    // The standing map is sampled as a shadow map too when the moving casters are drawn flat.
     glGenTextures(1, &shadowTex_);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenTextures(1, &standingTex_);
+    for (GLuint t : {shadowTex_, standingTex_}) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
     AllocateShadowMap(std::clamp(quality_.shadowMapSize > 0 ? quality_.shadowMapSize : 1024, 256, 4096));
     glGenFramebuffers(1, &shadowFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -759,10 +827,6 @@ bool GlRenderer::Init(std::string* error) {
         *error = "the shadow map framebuffer is incomplete";
         return false;
     }
-    glGenTextures(1, &standingTex_);
-    glBindTexture(GL_TEXTURE_2D, standingTex_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glGenFramebuffers(1, &standingFbo_);
     AllocateShadowMap(shadowSize_);
     glBindFramebuffer(GL_FRAMEBUFFER, standingFbo_);
@@ -818,8 +882,8 @@ GlRenderer::~GlRenderer() {
     }
     for (const Model* m : meshModels_)
         m->gpuSlot = -1;
-    const GLuint programs[] = {meshProgram_,    vertexLitProgram_, depthProgram_, particleProgram_,
-                               uiPrograms_[0], uiPrograms_[1],   uiPrograms_[2]};
+    const GLuint programs[] = {meshProgram_,    vertexLitProgram_, depthProgram_,  groundShadowProgram_,
+                               particleProgram_, uiPrograms_[0],  uiPrograms_[1], uiPrograms_[2]};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
     msaa_.Release();
@@ -1338,6 +1402,9 @@ void GlRenderer::ShadowPass(const SceneView& view, const DrawLists& lists) {
             ++stats_.shadowBakes;
             stats_.shadowBakeTexels += (r.z - r.x) * (r.w - r.y);
         }
+        // The moving casters go onto the ground in the scene's pass: a target of their own each frame costs a
+        // software rasteriser a whole round of finishing one target's work before the next.
+        if (view.flatShadows) return;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, standingFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
         glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT,
@@ -1352,6 +1419,30 @@ void GlRenderer::ShadowPass(const SceneView& view, const DrawLists& lists) {
     DrawGroups(lists.casters);
 }
 
+// Four bilinear taps a little over a texel apart blend into one smooth edge; wider, they break up.
+constexpr float kShadowRadius = 1.25f;
+
+// Ambient colours are given as a scene's fill colour; at full strength beside the key light they wash out
+// the shadows, so they light at a fixed fraction.
+Vec3 SkyLight() {
+    return ToLinear(GetRenderEnvironment().ambientColor) * 0.7f;
+}
+
+// What every program that places a receiver in the view and in the light's map needs: the matrices, the
+// receiver's offset, the camera and its haze.
+void SetViewUniforms(GLuint program, const SceneView& view) {
+    auto loc = [program](const char* n) { return glGetUniformLocation(program, n); };
+    glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(view.lightViewProj));
+    // Receivers test the map from a point pushed off their surface by the filter's reach; a wide filter
+    // otherwise reads the surface's own depth at its taps and speckles it.
+    glUniform1f(loc("uNormalOffset"), view.texelWorld * (1.0f + kShadowRadius) * 1.2f);
+    glUniform3fv(loc("uCameraPos"), 1, glm::value_ptr(view.camPos));
+    const Camera& cam = *view.camera;
+    const float fogSpan = cam.fogEnd - cam.fogStart;
+    glUniform3f(loc("uFog"), cam.fogStart, fogSpan > 0 ? 1 / fogSpan : 0.0f, fogSpan > 0 ? cam.fogAmount : 0.0f);
+}
+
 // The lit mesh program with everything the opaque and transparent passes share: matrices, light, ambient
 // and the shadow map on unit 0.
 void GlRenderer::UseMeshProgram(const SceneView& view, bool vertexLighting) {
@@ -1359,36 +1450,25 @@ void GlRenderer::UseMeshProgram(const SceneView& view, bool vertexLighting) {
     const GLuint program = vertexLighting ? vertexLitProgram_ : meshProgram_;
     glUseProgram(program);
     auto loc = [program](const char* n) { return glGetUniformLocation(program, n); };
-    glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
-    glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(view.lightViewProj));
-    // Four bilinear taps a little over a texel apart blend into one smooth edge; wider, they break up.
-    const float shadowRadius = 1.25f;
-    // Receivers test the map from a point pushed off their surface by the filter's reach; a wide filter
-    // otherwise reads the surface's own depth at its taps and speckles it.
-    glUniform1f(loc("uNormalOffset"), view.texelWorld * (1.0f + shadowRadius) * 1.2f);
+    SetViewUniforms(program, view);
     const Vec3 toLight = -view.lightForward;
     glUniform3fv(loc("uLightDir"), 1, glm::value_ptr(toLight));
     const Vec3 lightColor = view.light ? ToLinear(view.light->color) * view.light->intensity : Vec3(0.8f);
     glUniform3fv(loc("uLightColor"), 1, glm::value_ptr(lightColor));
-    // Ambient colours are given as a scene's fill colour; at full strength beside the key light they wash
-    // out the shadows, so they light at a fixed fraction.
-    const Vec3 sky = ToLinear(env.ambientColor) * 0.7f;
+    const Vec3 sky = SkyLight();
     const Vec3 ground = sky * env.groundAmbient;
     glUniform3fv(loc("uSky"), 1, glm::value_ptr(sky));
     glUniform3fv(loc("uGround"), 1, glm::value_ptr(ground));
-    glUniform3fv(loc("uCameraPos"), 1, glm::value_ptr(view.camPos));
     const Camera& cam = *view.camera;
-    const float fogSpan = cam.fogEnd - cam.fogStart;
-    glUniform3f(loc("uFog"), cam.fogStart, fogSpan > 0 ? 1 / fogSpan : 0.0f, fogSpan > 0 ? cam.fogAmount : 0.0f);
     glUniform3f(loc("uFogColor"), cam.background.r, cam.background.g, cam.background.b);
     glUniform1i(loc("uShadowMap"), 0);
     glUniform1f(loc("uShadowStrength"), view.shadows ? view.light->shadowStrength : 0.0f);
     glUniform2f(loc("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_),
                 1.0f / static_cast<float>(shadowSize_));
-    glUniform1f(loc("uShadowRadius"), shadowRadius);
+    glUniform1f(loc("uShadowRadius"), kShadowRadius);
     glUniform1i(loc("uShadows"), view.shadows ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, view.flatShadows ? standingTex_ : shadowTex_);
 }
 
 void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
@@ -1396,7 +1476,9 @@ void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
     Apply(kOpaquePass);
     const Color bg = view.camera->background;
     glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, bg.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The stencil marks the pixels the ground shadows have darkened.
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // First: a single-sample draw fills a pixel's samples only where its centre passes the depth test, so
     // drawn after the models standing on it, it would leave the clear colour along their smoothed edges.
     if (!lists.singleOpaque.empty() || !lists.singleVertexLit.empty()) {
@@ -1416,6 +1498,38 @@ void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
     if (lists.vertexLit.empty()) return;
     UseMeshProgram(view, true);
     DrawGroups(lists.vertexLit);
+}
+
+// The moving casters' shadows on the ground plane. A flattened mesh covers much of its own shadow several
+// times over and several casters' shadows overlap: the stencil (cleared by the opaque pass) lets each pixel
+// be darkened once.
+void GlRenderer::GroundShadowPass(const SceneView& view, const DrawLists& lists) {
+    if (!view.flatShadows || lists.casters.empty()) return;
+    Bind(view.target);
+    Apply(kGroundShadowPass);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    const GLuint program = groundShadowProgram_;
+    glUseProgram(program);
+    auto loc = [program](const char* n) { return glGetUniformLocation(program, n); };
+    const Vec3 toLight = -view.lightForward;
+    glUniform4f(loc("uGround"), toLight.x, toLight.y, toLight.z, kGroundShadowHeight);
+    SetViewUniforms(program, view);
+    // Up-facing ground in the key light's shadow over the same ground lit, as the mesh programs light it
+    // (gamma 2): ambient plus the direct light its shadow strength leaves, over ambient plus all of it.
+    const Vec3 sky = SkyLight();
+    const Vec3 direct = ToLinear(view.light->color) * view.light->intensity *
+                        std::clamp((toLight.y + 0.3f) / 1.3f, 0.0f, 1.0f);
+    const Vec3 shade =
+        glm::sqrt((sky + direct * (1.0f - view.light->shadowStrength)) / glm::max(sky + direct, Vec3(1e-4f)));
+    glUniform3fv(loc("uShade"), 1, glm::value_ptr(shade));
+    glUniform1i(loc("uShadowMap"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, standingTex_);
+    DrawGroups(lists.casters);
+    glDisable(GL_STENCIL_TEST);
+    glBindVertexArray(0);
 }
 
 // Each fading model lays down its depth first so only its nearest surface blends.
@@ -1600,11 +1714,14 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
     if (const Camera* camera = FindCamera(scene)) {
         SceneView view = MakeView(scene, *camera, SceneTarget());
         view.staticShadows = view.shadows && quality_.staticShadows;
+        // A light near the horizon would stretch the flattened shadows across the whole ground.
+        view.flatShadows = view.staticShadows && quality_.flatMovingShadows && view.lightForward.y < -0.2f;
         if (view.staticShadows) HoldShadowBox(view);
         Gather(scene, view, lists_);
         UploadInstances(lists_);
         ShadowPass(view, lists_);
         OpaquePass(view, lists_);
+        GroundShadowPass(view, lists_);
         TransparentPass(view, lists_);
         ParticlePass(view, lists_);
         ResolvePass();

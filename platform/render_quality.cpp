@@ -37,6 +37,7 @@ RenderQuality PresetQuality(QualityPreset preset) {
             q.vertexLighting = true;
             q.staticShadows = true;
             q.resolutionScale = 0.5f;
+            q.flatMovingShadows = true;
             break;
     }
     return q;

@@ -574,3 +574,31 @@ TEST_F(RenderTest, StandingShadowsFollowAMovedOrRemovedCaster) {
 }
 
 }  // namespace
+
+// The low preset draws a moving caster's shadow flat onto the floor instead of into the shadow map: it must
+// fall where and as dark as the same caster's shadow once it stands (baked), darken each pixel once however
+// often the flattened mesh covers it, and add nothing where a standing caster's shadow already lies.
+TEST_F(RenderTest, AMovingCastersFlatShadowMatchesItsBakedOneAndShadesOnce) {
+    Add("Post", R"({"parts":[{"shape":"box","size":[0.4,1,0.4],"position":[0,0.5,0],"color":"#3060e0"}]})");
+    // Both on the line towards the light: the mover's shadow runs over the ground (moverOnly) into the
+    // standing post's (both), and the lit ground is clear of either.
+    bg::MeshRenderer* post = Show("Post", {-1.6f, 0, 1.6f});
+    post->GetTransform().localScale = {1, 2, 1};
+    bg::MeshRenderer* mover = Show("Post", {-2.4f, 0, 2.4f});
+    mover->GetTransform().localScale = {1, 2.5f, 1};
+    const bg::Vec3 moverOnly{-2.0f, 0, 2.0f}, both{-1.0f, 0, 1.0f}, litSpot{2.0f, 0, 2.0f};
+    frontend->GetRenderer().SetQuality(bg::PresetQuality(bg::QualityPreset::Low));
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    const float lit = Luma(At(litSpot)), bakedMover = Luma(At(moverOnly)), bakedBoth = Luma(At(both));
+    ASSERT_LT(bakedMover, lit * 0.8f) << "the standing mover's baked shadow";
+    ASSERT_LT(bakedBoth, lit * 0.8f);
+    for (int i = 0; i < 4; ++i) {
+        // A hair's move each frame keeps it from counting as standing.
+        mover->GetTransform().localPosition.x = -2.4f + (i % 2 ? 0.001f : 0.0f);
+        Frame();
+        EXPECT_NEAR(Luma(At(moverOnly)), bakedMover, 0.04f) << "frame " << i << ": shaded once, as when baked";
+        EXPECT_NEAR(Luma(At(both)), bakedBoth, 0.03f) << "frame " << i << ": no darker under both shadows";
+        EXPECT_NEAR(Luma(At(litSpot)), lit, 0.01f) << "frame " << i;
+    }
+}
