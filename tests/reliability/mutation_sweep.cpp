@@ -198,27 +198,47 @@ private:
     std::set<std::string> seen_;
 };
 
-// Builds a copy of the content folder from hard links (a copy where links are refused) with one file
-// changed or removed.
-bool BuildTree(const fs::path& content, const std::vector<std::string>& files, const fs::path& root,
-               const Mutation& m) {
+// Links (copies where links are refused) one file of the content folder into a tree.
+bool LinkInto(const fs::path& content, const std::string& f, const fs::path& root) {
     std::error_code error;
-    for (const std::string& f : files) {
-        const fs::path target = root / f;
-        fs::create_directories(target.parent_path(), error);
-        if (f == m.file) {
-            if (m.remove) continue;
-            std::ofstream(target, std::ios::binary) << m.contents;
-            continue;
-        }
-        fs::create_hard_link(content / f, target, error);
-        if (error) {
-            error.clear();
-            fs::copy_file(content / f, target, error);
-            if (error) return false;
-        }
+    const fs::path target = root / f;
+    fs::create_hard_link(content / f, target, error);
+    if (error) {
+        error.clear();
+        fs::copy_file(content / f, target, error);
+        if (error) return false;
     }
     return true;
+}
+
+// Builds a copy of the content folder from hard links. Each worker builds its copy once and changes only the
+// one file of each fault in it, and back, since linking the whole folder anew for every fault cost more
+// than the game's runs.
+bool BuildTree(const fs::path& content, const std::vector<std::string>& files, const fs::path& root) {
+    std::error_code error;
+    for (const std::string& f : files) {
+        fs::create_directories((root / f).parent_path(), error);
+        if (!LinkInto(content, f, root)) return false;
+    }
+    return true;
+}
+
+// The file of a fault is unlinked before it is written, so the shipped file behind the link stays as it is.
+bool Break(const fs::path& root, const Mutation& m) {
+    std::error_code error;
+    const fs::path target = root / m.file;
+    fs::remove(target, error);
+    if (error) return false;
+    if (m.remove) return true;
+    std::ofstream out(target, std::ios::binary);
+    out << m.contents;
+    return static_cast<bool>(out.flush());
+}
+
+bool Mend(const fs::path& content, const fs::path& root, const Mutation& m) {
+    std::error_code error;
+    fs::remove(root / m.file, error);
+    return !error && LinkInto(content, m.file, root);
 }
 
 Outcome Run(const std::string& exe, const fs::path& tree, const Mutation& m) {
@@ -323,12 +343,12 @@ int main(int argc, char** argv) {
     std::vector<std::thread> workers;
     for (unsigned w = 0; w < jobs; ++w) {
         workers.emplace_back([&, w] {
+            const fs::path tree = base / std::to_string(w);
+            bool built = BuildTree(content, files, tree);
             for (size_t i; (i = next++) < mutations.size();) {
                 const Mutation& m = mutations[i];
-                const fs::path tree = base / std::to_string(w);
-                fs::remove_all(tree);
-                Outcome o = BuildTree(content, files, tree, m) ? Run(exe, tree, m)
-                                                                : Refused("cannot build the content tree");
+                Outcome o = built && Break(tree, m) ? Run(exe, tree, m) : Refused("cannot build the content tree");
+                built = built && Mend(content, tree, m);
                 std::lock_guard<std::mutex> lock(report);
                 auto& [run, failed] = byKind[m.kind];
                 ++run;
