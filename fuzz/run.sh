@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a bounded time on its committed corpus:
 #   fuzz/run.sh SECONDS [BUILD_DIR] [TARGET...]     (default build/fuzz-clang, all three targets)
+#   fuzz/run.sh --build [BUILD_DIR]                 only builds the tree: the three targets and the game
+#                                                   that scripts/soak.sh --sanitized plays (./test.sh
+#                                                   builds it beside the desktop build)
 # New inputs that reach new code are merged into the committed corpus (commit them); FUZZ_MERGE=0 leaves
 # the corpus as it is, so a test run does not dirty the checkout. A crash, a leak or a sanitizer report
 # fails the run and its input is kept in fuzz/findings/. Exits 77 (skipped) without clang.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
-seconds="${1:?usage: fuzz/run.sh SECONDS [BUILD_DIR] [TARGET...]}"
+seconds="${1:?usage: fuzz/run.sh SECONDS|--build [BUILD_DIR] [TARGET...]}"
 build="${2:-$root/build/fuzz-clang}"
 shift $(( $# >= 2 ? 2 : 1 ))
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(nrbf_fuzz timeline_fuzz content_fuzz)
+build_targets=("${targets[@]}")
+[ "$seconds" != --build ] || build_targets+=(blastgrid)
 
 if ! command -v clang++ >/dev/null; then
     echo "fuzz: skipped, clang++ is not installed (./test.sh installs it)"
@@ -26,9 +31,16 @@ corpus_of() {
     esac
 }
 
+# Here a batch's compile time goes mostly to instrumenting the code of the templates it instantiates, so
+# one batch per library (each template instantiated once) costs ~15 % less processor time than batches of
+# eight. -O1 stays: at -O0 the sanitized game runs five times slower, which the soak and the fuzzers' runs
+# would pay back many times over.
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_FLAGS_FUZZ=-O1 -DBLASTGRID_FUZZ=ON \
-    -DBLASTGRID_TESTS=OFF -DBLASTGRID_WERROR=OFF >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >"$build.build.log" 2>&1 || { tail -40 "$build.build.log"; exit 1; }
+    -DBLASTGRID_TESTS=OFF -DBLASTGRID_WERROR=OFF -DBLASTGRID_UNITY_BATCH=64 >"$build.configure.log" 2>&1 \
+    || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j"$(nproc)" --target "${build_targets[@]}" >"$build.build.log" 2>&1 \
+    || { tail -40 "$build.build.log"; exit 1; }
+[ "$seconds" != --build ] || exit 0
 
 mkdir -p "$here/findings"
 scratch="$(mktemp -d)"
