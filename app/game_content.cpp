@@ -41,7 +41,7 @@ bool CheckRoots(const bg::Content& content, std::string* error) {
 
 bool GameContent::Load(const std::filesystem::path& dir, std::string* error) {
     if (!clips.LoadFolder(dir / "sounds", error)) return false;
-    // The effects are made while the rest loads; a source waits only for one played before it is made.
+    // The effects are made while the rest loads; a source asked to play one not made yet starts once it is.
     clips.StartSynthesis();
     bg::SetCurrentClipLibrary(&clips);
     if (!bg::LoadRenderContent(dir.string(), error)) return false;

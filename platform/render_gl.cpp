@@ -378,6 +378,9 @@ GLuint LinkProgram(const char* vs, const char* fs, std::string* error, const cha
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
+    // Detached, the shader objects go with their compiled code; the program keeps what it runs.
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;
@@ -391,6 +394,36 @@ GLuint LinkProgram(const char* vs, const char* fs, std::string* error, const cha
     }
     return p;
 }
+
+// A program linked when first used, so that start-up links only what the chosen preset draws with (on a
+// software rasteriser each link costs several milliseconds and about a megabyte): the per-pixel mesh
+// program waits for a step up to the full preset, the shop viewports' for their first draw.
+class LazyProgram {
+public:
+    LazyProgram(const char* vs, const char* fs, const char* defines = "")
+        : vs_(vs), fs_(fs), defines_(defines) {}
+    LazyProgram(const LazyProgram&) = delete;
+    LazyProgram& operator=(const LazyProgram&) = delete;
+    ~LazyProgram() {
+        if (id_) glDeleteProgram(id_);
+    }
+    // Links it now (start-up does, for the programs of every frame); false with the reason in error.
+    bool Link(std::string* error) {
+        if (!id_ && !failed_) failed_ = !(id_ = LinkProgram(vs_, fs_, error, defines_));
+        return id_ != 0;
+    }
+    // Links it on first use; one that fails is reported once and draws nothing.
+    operator GLuint() {
+        std::string error;
+        if (!id_ && !failed_ && !Link(&error)) BG_LOG_ERROR("render", "%s", error.c_str());
+        return id_;
+    }
+
+private:
+    const char *vs_, *fs_, *defines_;
+    GLuint id_ = 0;
+    bool failed_ = false;
+};
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -681,11 +714,12 @@ private:
     void SetInstanceAttribs(size_t firstInstance);
 
     RenderQuality quality_;  // with the GPU's choices filled in
+    bool linkWithQuality_ = false;  // Init has chosen; the preset said after it links its mesh program
     bool software_ = false;
     GLint maxSamples_ = 0;
 
     // Shadow pass.
-    GLuint depthProgram_ = 0, groundShadowProgram_ = 0;
+    LazyProgram depthProgram_{kDepthVs, kDepthFs}, groundShadowProgram_{kGroundShadowVs, kGroundShadowFs};
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 2048;
     // Static shadows: casters that have stood still for a while are baked into a map of their own, copied
@@ -709,19 +743,21 @@ private:
     std::unordered_map<const MeshRenderer*, Standing> standing_;
     uint32_t frameNumber_ = 0;
     // Opaque and transparent passes.
-    GLuint meshProgram_ = 0, vertexLitProgram_ = 0;
+    LazyProgram meshProgram_{kMeshVs, kMeshFs};
+    LazyProgram vertexLitProgram_{kMeshVs, kMeshVertexLitFs, "#define VERTEX_LIGHTING\n"};
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     std::vector<GpuMesh> meshes_;
     std::vector<const Model*> meshModels_;
     int modelRevision_ = -1;
     // Particle pass.
-    GLuint particleProgram_ = 0;
+    LazyProgram particleProgram_{kParticleVs, kParticleFs};
     GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;
     size_t particleCapacity_ = 0;
     // UI and overlay passes.
     // By UiDrawMode: sprite, text, viewport.
-    GLuint uiPrograms_[3] = {};
+    LazyProgram uiPrograms_[3] = {
+        {kUiVs, kUiFs, "#define UI_SPRITE\n"}, {kUiVs, kUiFs}, {kUiVs, kUiFs, "#define UI_VIEWPORT\n"}};
     // Runs of consecutive triangles of one mode, as (mode, first index, index count); per-frame scratch.
     std::vector<glm::ivec3> uiRuns_;
     // The HUD's and panels' batch and the overlay's each keep their buffers, and what was last uploaded to
@@ -779,15 +815,9 @@ bool GlRenderer::Init(std::string* error) {
         *error = std::move(lacking);
         return false;
     }
-    if (!(meshProgram_ = LinkProgram(kMeshVs, kMeshFs, error))) return false;
-    if (!(vertexLitProgram_ = LinkProgram(kMeshVs, kMeshVertexLitFs, error, "#define VERTEX_LIGHTING\n")))
-        return false;
-    if (!(depthProgram_ = LinkProgram(kDepthVs, kDepthFs, error))) return false;
-    if (!(groundShadowProgram_ = LinkProgram(kGroundShadowVs, kGroundShadowFs, error))) return false;
-    if (!(particleProgram_ = LinkProgram(kParticleVs, kParticleFs, error))) return false;
-    const char* uiDefines[] = {"#define UI_SPRITE\n", "", "#define UI_VIEWPORT\n"};
-    for (int mode = 0; mode < 3; ++mode)
-        if (!(uiPrograms_[mode] = LinkProgram(kUiVs, kUiFs, error, uiDefines[mode]))) return false;
+    // What the frames of every preset draw with; the mesh program follows the preset (SetQuality).
+    for (LazyProgram* p : {&depthProgram_, &particleProgram_, &uiPrograms_[0], &uiPrograms_[1]})
+        if (!p->Link(error)) return false;
     const std::string rendererName = GlRendererName();
     software_ = rendererName.find("llvmpipe") != std::string::npos ||
                 rendererName.find("softpipe") != std::string::npos ||
@@ -835,6 +865,7 @@ bool GlRenderer::Init(std::string* error) {
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SetQuality(quality_);
+    linkWithQuality_ = true;
 
     glGenBuffers(1, &instanceVbo_);
 
@@ -882,10 +913,6 @@ GlRenderer::~GlRenderer() {
     }
     for (const Model* m : meshModels_)
         m->gpuSlot = -1;
-    const GLuint programs[] = {meshProgram_,    vertexLitProgram_, depthProgram_,  groundShadowProgram_,
-                               particleProgram_, uiPrograms_[0],  uiPrograms_[1], uiPrograms_[2]};
-    for (GLuint p : programs)
-        if (p) glDeleteProgram(p);
     msaa_.Release();
     small_.Release();
     uiBuffers_.Release();
@@ -1007,6 +1034,11 @@ void GlRenderer::SetQuality(const RenderQuality& quality) {
     if (samples_ < 2) samples_ = 0;
     scale_ = std::clamp(quality_.resolutionScale, 0.25f, 1.0f);
     targetW_ = targetH_ = 0;  // the targets follow at the next frame
+    // Linked now, at start-up while the content loads or at an adaptive step, rather than in a frame.
+    if (linkWithQuality_) {
+        static_cast<void>(static_cast<GLuint>(quality_.vertexLighting ? vertexLitProgram_ : meshProgram_));
+        if (quality_.flatMovingShadows) static_cast<void>(static_cast<GLuint>(groundShadowProgram_));
+    }
 }
 
 void GlRenderer::ReleaseFrame() {
