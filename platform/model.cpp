@@ -402,7 +402,15 @@ uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-bool BuildPart(KeyReader& r, const std::string& shape, LocalMesh& local) {
+// A count of segments scaled by the detail asked for: never more than given, nor fewer than `least` (or
+// than given, if that is fewer).
+int Fewer(int segments, float detail, int least) {
+    if (detail >= 1) return segments;
+    return std::clamp(static_cast<int>(std::lround(static_cast<float>(segments) * detail)), std::min(segments, least),
+                      segments);
+}
+
+bool BuildPart(KeyReader& r, const std::string& shape, LocalMesh& local, float detail) {
     if (shape == "roundbox" || shape == "box") {
         Vec3 size(1);
         float radius = shape == "box" ? 0.0f : 0.1f;
@@ -414,7 +422,7 @@ bool BuildPart(KeyReader& r, const std::string& shape, LocalMesh& local) {
         }
         if (!r.Finish("a " + shape)) return false;
         if (size.x <= 0 || size.y <= 0 || size.z <= 0) return r.Fail("size", "every side must be above 0");
-        RoundBox(local, size, radius, segments);
+        RoundBox(local, size, radius, Fewer(segments, detail, 1));
     } else if (shape == "sphere") {
         float radius = 0.5f, arc = 1;
         int segments = 12, rings = 8;
@@ -424,7 +432,7 @@ bool BuildPart(KeyReader& r, const std::string& shape, LocalMesh& local) {
         r.Number("arc", &arc, 0, true);
         if (!r.Finish("a sphere")) return false;
         if (arc > 1) return r.Fail("arc", "expected at most 1 (the whole sphere)");
-        Sphere(local, radius, segments, rings, arc);
+        Sphere(local, radius, Fewer(segments, detail, 6), Fewer(rings, detail, 3), arc);
     } else if (shape == "capsule") {
         float radius = 0.25f, height = 1;
         int segments = 12, rings = 3;
@@ -433,7 +441,7 @@ bool BuildPart(KeyReader& r, const std::string& shape, LocalMesh& local) {
         r.Whole("segments", &segments, 3, 64);
         r.Whole("rings", &rings, 1, 32);
         if (!r.Finish("a capsule")) return false;
-        Capsule(local, radius, std::max(height, 2 * radius), segments, rings);
+        Capsule(local, radius, std::max(height, 2 * radius), Fewer(segments, detail, 6), Fewer(rings, detail, 1));
     } else if (shape == "cylinder" || shape == "cone") {
         const bool cone = shape == "cone";
         float radius = 0.5f, height = 1, bevel = 0;
@@ -447,7 +455,7 @@ bool BuildPart(KeyReader& r, const std::string& shape, LocalMesh& local) {
         r.Whole("bevelSegments", &bevelSegments, 1, 8);
         if (!r.Finish("a " + shape)) return false;
         if (radiusTop < 0) radiusTop = radius;
-        Cylinder(local, radius, radiusTop, height, segments, bevel, bevelSegments);
+        Cylinder(local, radius, radiusTop, height, Fewer(segments, detail, 6), bevel, Fewer(bevelSegments, detail, 1));
     } else if (shape == "torus") {
         float radius = 0.5f, tube = 0.15f;
         int segments = 16, sides = 8;
@@ -456,7 +464,7 @@ bool BuildPart(KeyReader& r, const std::string& shape, LocalMesh& local) {
         r.Whole("segments", &segments, 3, 64);
         r.Whole("sides", &sides, 3, 32);
         if (!r.Finish("a torus")) return false;
-        Torus(local, radius, tube, segments, sides);
+        Torus(local, radius, tube, Fewer(segments, detail, 6), Fewer(sides, detail, 4));
     } else if (shape == "wedge") {
         Vec3 size(1);
         r.Floats<3>("size", &size.x);
@@ -603,7 +611,7 @@ bool ParseColor(const Json& j, Vec4* out, std::string* error) {
     return true;
 }
 
-bool BuildModel(const Json& j, Model* out, std::string* error) {
+bool BuildModel(const Json& j, Model* out, std::string* error, float detail) {
     out->mesh = MeshData{};
     if (!j.is_object()) {
         *error = "expected an object with a \"parts\" array";
@@ -648,7 +656,7 @@ bool BuildModel(const Json& j, Model* out, std::string* error) {
         r.Number("rim", &mat.rim, 0);
         r.Flag("flat", &flat);
         LocalMesh local;
-        if (!BuildPart(r, shape, local)) {
+        if (!BuildPart(r, shape, local, detail)) {
             *error = r.error;
             return false;
         }
@@ -698,13 +706,14 @@ bool BuildModel(const Json& j, Model* out, std::string* error) {
     return true;
 }
 
-const MeshData& Model::Mesh(MeshData& scratch) const {
+const MeshData& Model::Mesh(MeshData& scratch, float detail) const {
     if (recipe.empty()) return mesh;
     Model again;
     std::string error;
     const Json j = Json::parse(recipe, nullptr, false);
-    // The recipe built once already; the same text builds the same mesh.
-    if (!BuildModel(j, &again, &error))
+    // The recipe built once already; the same text builds the same mesh (or, with less detail, one with
+    // fewer segments of the same shapes: the counts were checked at the first build).
+    if (!BuildModel(j, &again, &error, detail))
         BG_LOG_ERROR("model", "%s: cannot build again: %s", name.c_str(), error.c_str());
     scratch = std::move(again.mesh);
     return scratch;

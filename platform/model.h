@@ -54,13 +54,16 @@ struct Model {
     mutable int gpuSlot = -1;
 
     size_t TriangleCount() const { return triangles; }
-    // The mesh held, or one built again from the recipe into scratch (what a renderer uploads).
-    const MeshData& Mesh(MeshData& scratch) const;
+    // The mesh held, or one built again from the recipe into scratch (what a renderer uploads). A detail
+    // below 1 builds the round shapes with that fraction of their segments (a cheaper mesh for software
+    // rasterisers); bounds and radius stay those of the full mesh (its fewer facets lie on the same curves).
+    const MeshData& Mesh(MeshData& scratch, float detail = 1) const;
 };
 
 // Builds a model from its JSON. On a fault returns false with *error naming the field
 // ("parts[2].shape: unknown shape \"cilinder\"").
-bool BuildModel(const Json& j, Model* out, std::string* error);
+// detail: as for Model::Mesh.
+bool BuildModel(const Json& j, Model* out, std::string* error, float detail = 1);
 
 class ModelLibrary {
 public:

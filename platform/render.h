@@ -140,6 +140,9 @@ struct RenderQuality {
     // each frame (a software rasteriser finishes all the work of one target before it starts the next).
     // They then fall only on the floor, not on walls or other models.
     bool flatMovingShadows = false;
+    // The fraction of their segments round shapes are built with (0 to 1): fewer triangles for the driver
+    // to shade and bin, whatever the resolution.
+    float meshDetail = 1;
 };
 
 struct RenderStats {

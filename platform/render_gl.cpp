@@ -689,6 +689,8 @@ private:
         return small_.fbo ? RenderTarget{small_.fbo, sceneW_, sceneH_} : RenderTarget{frameFbo_, targetW_, targetH_};
     }
     int MeshSlot(const Model* model);
+    // Forgets every uploaded mesh; each is uploaded again when next drawn.
+    void DropMeshes();
 
     SceneView MakeView(const Scene& scene, const Camera& camera, const RenderTarget& target) const;
     void Gather(const Scene& scene, const SceneView& view, DrawLists& lists);
@@ -1023,6 +1025,8 @@ void GlRenderer::AllocateShadowMap(int size) {
 }
 
 void GlRenderer::SetQuality(const RenderQuality& quality) {
+    // The uploads were built at the old detail.
+    if (quality.meshDetail != quality_.meshDetail) DropMeshes();
     quality_ = quality;
     if (quality_.shadowMapSize < 0) quality_.shadowMapSize = software_ ? 1024 : 2048;
     if (quality_.samples < 0) quality_.samples = 4;
@@ -1094,25 +1098,29 @@ void GlRenderer::EnsureTargets(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void GlRenderer::DropMeshes() {
+    for (auto& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    meshes_.clear();
+    meshModels_.clear();
+    for (const auto& [name, m] : Models().All())
+        m->gpuSlot = -1;
+}
+
 int GlRenderer::MeshSlot(const Model* model) {
     if (Models().Revision() != modelRevision_) {
         // The library changed: its models are new objects, the old uploads belong to nothing.
-        for (auto& m : meshes_) {
-            glDeleteVertexArrays(1, &m.vao);
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteBuffers(1, &m.ibo);
-        }
-        meshes_.clear();
-        meshModels_.clear();
+        DropMeshes();
         modelRevision_ = Models().Revision();
-        for (const auto& [name, m] : Models().All())
-            m->gpuSlot = -1;
     }
     if (model->gpuSlot >= 0 && static_cast<size_t>(model->gpuSlot) < meshModels_.size() &&
         meshModels_[static_cast<size_t>(model->gpuSlot)] == model)
         return model->gpuSlot;
     MeshData scratch;
-    const MeshData& mesh = model->Mesh(scratch);
+    const MeshData& mesh = model->Mesh(scratch, quality_.meshDetail);
     GpuMesh g;
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);

@@ -38,6 +38,7 @@ RenderQuality PresetQuality(QualityPreset preset) {
             q.staticShadows = true;
             q.resolutionScale = 0.5f;
             q.flatMovingShadows = true;
+            q.meshDetail = 0.5f;
             break;
     }
     return q;

@@ -113,6 +113,17 @@ TEST(ModelShapes, ClosedOutwardAndCloseToTheIdealVolume) {
         }
         EXPECT_LE(m.mesh.TriangleCount(), c.maxTriangles);
         EXPECT_GT(WorstNormalAgreement(m.mesh), 0.0f);
+        // The cheaper build the low preset draws: still closed and outward, no more triangles, and within
+        // the full build's culling sphere, which the renderer keeps for it.
+        bg::Model low;
+        std::string error;
+        ASSERT_TRUE(bg::BuildModel(bg::Json::parse(json), &low, &error, 0.5f)) << error;
+        EXPECT_EQ(OpenEdges(low.mesh), 0) << "fewer segments";
+        EXPECT_GT(SignedVolume(low.mesh), 0) << "fewer segments";
+        EXPECT_LE(low.mesh.TriangleCount(), m.mesh.TriangleCount());
+        const bg::Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
+        for (const bg::MeshVertex& lv : low.mesh.vertices)
+            ASSERT_LE(glm::distance(lv.position, centre), m.radius + 1e-4f) << "fewer segments";
     }
 }
 
