@@ -51,6 +51,7 @@ void BM_RenderLargestStage(benchmark::State& state) {
     state.counters["draws"] = stats.drawCalls;
     state.counters["instances"] = stats.meshInstances;
     state.counters["triangles"] = stats.triangles;
+    state.counters["unshadowed"] = stats.unshadowed;
 }
 BENCHMARK(BM_RenderLargestStage)
     ->ArgNames({"surroundings", "w", "h", "software"})

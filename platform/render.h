@@ -155,6 +155,7 @@ struct RenderStats {
     // that came, went or moved.
     int shadowBakeTexels = 0;
     int uiUploadBytes = 0;  // UI vertices and indices uploaded this frame: none while the UI stays the same
+    int unshadowed = 0;     // opaque instances drawn without the shadow lookup: no caster's shadow reaches them
 };
 
 // The drawing service. Render draws the scene through its main camera, then the UI; Overlay draws the

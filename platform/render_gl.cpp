@@ -143,6 +143,7 @@ uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform float uShadowRadius;
 uniform int uShadows;
+#ifndef UNSHADOWED
 // Four bilinear comparisons on a rotated square: sixteen texels of soft edge for four lookups.
 const vec2 kTaps[4] = vec2[](vec2(-0.35, -0.95), vec2(0.95, -0.35), vec2(0.35, 0.95), vec2(-0.95, 0.35));
 float Shadow() {
@@ -152,6 +153,7 @@ float Shadow() {
     for (int i = 0; i < 4; ++i) lit += texture(uShadowMap, vec3(p.xy + kTaps[i] * uShadowTexel * uShadowRadius, p.z));
     return lit * 0.25;
 }
+#endif
 void main() {
     vec3 base = vColor.rgb;
     if (dot(vNormal, vNormal) < 0.25) {
@@ -164,7 +166,9 @@ void main() {
     // Wrapped diffuse: the terminator is soft, as on painted toys.
     float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
     float shadow = 1.0;
+#ifndef UNSHADOWED
     if (uShadows != 0 && diffuse > 0.0) shadow = mix(1.0, Shadow(), uShadowStrength);
+#endif
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     vec3 color = base * (ambient + uLightColor * diffuse * shadow);
     vec3 v = normalize(uCameraPos - vWorld);
@@ -177,6 +181,8 @@ void main() {
 
 // The software preset's fragment shader: the lighting comes from the vertices, the shadow is one
 // hardware-filtered comparison. It keeps the look at a fraction of the per-pixel shader's cost.
+// Both mesh fragment shaders also come UNSHADOWED, for what no caster's shadow can reach: a software
+// rasteriser pays the lookup at every pixel, even where the branch around it is not taken.
 const char* kMeshVertexLitFs = R"(
 in vec4 vShaded;
 in vec3 vLit;
@@ -187,8 +193,10 @@ uniform int uShadows;
 void main() {
     vec3 p = vShadowPos;
     float lit = 1.0;
+#ifndef UNSHADOWED
     if (uShadows != 0 && p.z < 1.0 && p.x > 0.0 && p.y > 0.0 && p.x < 1.0 && p.y < 1.0)
         lit = texture(uShadowMap, p);
+#endif
     oColor = vec4(mix(vShaded.rgb, vLit, lit), vShaded.a);
 }
 )";
@@ -446,6 +454,7 @@ struct DrawItem {
     int slot;
     uint32_t instance;
     float depth;
+    bool shadowed = true;  // some caster's footprint in the light's map meets this receiver's
 };
 
 struct Frustum {
@@ -592,6 +601,35 @@ glm::ivec4 TexelRect(const SceneView& v, const Vec3& centre, float radius) {
                       static_cast<int>(std::ceil(texel.y + reach)) + 1);
 }
 
+// A model's bounding box in the world, axis-aligned.
+struct WorldBox {
+    Vec3 lo, hi;
+};
+
+WorldBox BoxOf(const Model& model, const Mat4& world) {
+    const Vec3 centre = Vec3(world * Vec4((model.boundsMin + model.boundsMax) * 0.5f, 1));
+    const Vec3 half = (model.boundsMax - model.boundsMin) * 0.5f;
+    Vec3 extent(0);
+    for (int k = 0; k < 3; ++k) extent += glm::abs(Vec3(world[k])) * half[k];
+    return {centre - extent, centre + extent};
+}
+
+// Whether a caster's shadow may fall on a receiver, each given by its box. The shadow is the caster's box
+// swept along the light; between the receiver's heights it stays within the caster's footprint stretched
+// the light's way, as far as the light travels down to the receiver's lowest point. `reach` covers how far
+// past a surface its shadow lookups read.
+bool ShadowMayFall(const WorldBox& caster, const WorldBox& receiver, const Vec3& light, float reach) {
+    if (light.y > -1e-3f) return true;
+    const float low = receiver.lo.y - reach;
+    if (caster.hi.y < low) return false;
+    const float drop = (caster.hi.y - low) / -light.y;
+    const float dx = light.x * drop, dz = light.z * drop;
+    return caster.lo.x + std::min(0.0f, dx) < receiver.hi.x + reach &&
+           receiver.lo.x - reach < caster.hi.x + std::max(0.0f, dx) &&
+           caster.lo.z + std::min(0.0f, dz) < receiver.hi.z + reach &&
+           receiver.lo.z - reach < caster.hi.z + std::max(0.0f, dz);
+}
+
 // What a view draws, gathered once and read by its passes. Opaque and caster runs are sorted by mesh with
 // their instance data contiguous; transparent items far to near.
 struct DrawLists {
@@ -603,6 +641,9 @@ struct DrawLists {
     // The single-sample lists hold the opaque items drawn without multisampling, first.
     std::vector<DrawItem> opaque, vertexLit, singleOpaque, singleVertexLit, casters, standingCasters, transparent;
     std::vector<glm::ivec4> standingRects;  // the texels each of standingCasters covers, while gathering
+    // Boxes while gathering: every caster's, and every instance's by its index, to tell the receivers that
+    // need the shadow lookup.
+    std::vector<WorldBox> casterBoxes, boxes;
     std::vector<ParticleInstance> particles;
     bool bakeAll = false;
     glm::ivec4 bakeRect{0};  // x0, y0, x1, y1 (exclusive); empty when x0 >= x1
@@ -615,6 +656,8 @@ struct DrawLists {
         casters.clear();
         standingCasters.clear();
         standingRects.clear();
+        casterBoxes.clear();
+        boxes.clear();
         bakeAll = false;
         bakeRect = glm::ivec4(0);
         transparent.clear();
@@ -710,9 +753,11 @@ private:
     void OverlayPass(const RenderTarget& target);
 
     void HoldShadowBox(SceneView& view);
-    void UseMeshProgram(const SceneView& view, bool vertexLighting);
+    void UseMeshProgram(const SceneView& view, bool vertexLighting, bool shadowed = true);
+    void DrawLit(const SceneView& view, const std::vector<DrawItem>& items, bool vertexLighting);
     void SyncUiTextures();
-    void DrawGroups(const std::vector<DrawItem>& items);
+    void DrawGroups(const std::vector<DrawItem>& items) { DrawGroups(items.data(), items.data() + items.size()); }
+    void DrawGroups(const DrawItem* first, const DrawItem* last);
     void SetInstanceAttribs(size_t firstInstance);
 
     RenderQuality quality_;  // with the GPU's choices filled in
@@ -747,6 +792,9 @@ private:
     // Opaque and transparent passes.
     LazyProgram meshProgram_{kMeshVs, kMeshFs};
     LazyProgram vertexLitProgram_{kMeshVs, kMeshVertexLitFs, "#define VERTEX_LIGHTING\n"};
+    // Without the shadow lookup, for what no caster's shadow reaches.
+    LazyProgram unshadowedProgram_{kMeshVs, kMeshFs, "#define UNSHADOWED\n"};
+    LazyProgram unshadowedVertexLitProgram_{kMeshVs, kMeshVertexLitFs, "#define VERTEX_LIGHTING\n#define UNSHADOWED\n"};
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     std::vector<GpuMesh> meshes_;
@@ -1041,6 +1089,8 @@ void GlRenderer::SetQuality(const RenderQuality& quality) {
     // Linked now, at start-up while the content loads or at an adaptive step, rather than in a frame.
     if (linkWithQuality_) {
         static_cast<void>(static_cast<GLuint>(quality_.vertexLighting ? vertexLitProgram_ : meshProgram_));
+        static_cast<void>(
+            static_cast<GLuint>(quality_.vertexLighting ? unshadowedVertexLitProgram_ : unshadowedProgram_));
         if (quality_.flatMovingShadows) static_cast<void>(static_cast<GLuint>(groundShadowProgram_));
     }
 }
@@ -1172,10 +1222,11 @@ void GlRenderer::SetInstanceAttribs(size_t firstInstance) {
 
 // Draws runs of items that share a mesh (the list is sorted by mesh) as one instanced call each. The
 // instance data of a run is contiguous, in item order.
-void GlRenderer::DrawGroups(const std::vector<DrawItem>& items) {
-    for (size_t i = 0; i < items.size();) {
+void GlRenderer::DrawGroups(const DrawItem* items, const DrawItem* last) {
+    const size_t count = static_cast<size_t>(last - items);
+    for (size_t i = 0; i < count;) {
         size_t j = i + 1;
-        while (j < items.size() && items[j].slot == items[i].slot &&
+        while (j < count && items[j].slot == items[i].slot &&
                items[j].instance == items[j - 1].instance + 1)
             ++j;
         const GpuMesh& m = meshes_[static_cast<size_t>(items[i].slot)];
@@ -1292,6 +1343,7 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
         const int slot = MeshSlot(model);
         const uint32_t index = static_cast<uint32_t>(lists.instances.size());
         lists.instances.push_back({world, tint});
+        if (view.shadows) lists.boxes.push_back(BoxOf(*model, world));
         const float depth = glm::dot(centre - view.camPos, view.camForward);
         const bool perVertex = renderer && renderer->vertexLighting && !quality_.vertexLighting;
         const bool single = renderer && !renderer->multisample;
@@ -1302,6 +1354,7 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
                              : lists.opaque)
                 .push_back({slot, index, depth});
         if (!casts) return;
+        lists.casterBoxes.push_back(lists.boxes.back());
         if (view.staticShadows && renderer) {
             Standing& st = standing_[renderer];
             const bool kept = st.slot == slot && st.world == world;
@@ -1377,6 +1430,21 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
             lists.standingCasters.resize(kept);
         }
     }
+    // A receiver no caster's shadow can reach is drawn without the lookup. Its lookups read a few texels
+    // past its surface: the normal offset, the filter's taps and the bilinear comparison.
+    const float reach = 6.0f * view.texelWorld;
+    for (auto* list : {&lists.opaque, &lists.vertexLit, &lists.singleOpaque, &lists.singleVertexLit})
+        for (DrawItem& d : *list) {
+            if (view.shadows) {
+                const WorldBox& r = lists.boxes[d.instance];
+                d.shadowed = std::any_of(lists.casterBoxes.begin(), lists.casterBoxes.end(), [&](const WorldBox& c) {
+                    return ShadowMayFall(c, r, view.lightForward, reach);
+                });
+            } else {
+                d.shadowed = false;
+            }
+            if (!d.shadowed) ++stats_.unshadowed;
+        }
     stats_.meshInstances +=
         static_cast<int>(lists.opaque.size() + lists.vertexLit.size() + lists.singleOpaque.size() +
                          lists.singleVertexLit.size() + lists.transparent.size());
@@ -1395,7 +1463,9 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
             float& nearest = slotNear_[static_cast<size_t>(d.slot)];
             nearest = std::min(nearest, d.depth);
         }
+    // The shadowed items of each list come first: the two parts are drawn by different programs.
     const auto frontToBack = [this](const DrawItem& a, const DrawItem& b) {
+        if (a.shadowed != b.shadowed) return a.shadowed;
         if (a.slot == b.slot) return a.depth < b.depth;
         const float na = slotNear_[static_cast<size_t>(a.slot)], nb = slotNear_[static_cast<size_t>(b.slot)];
         return na != nb ? na < nb : a.slot < b.slot;
@@ -1485,9 +1555,10 @@ void SetViewUniforms(GLuint program, const SceneView& view) {
 
 // The lit mesh program with everything the opaque and transparent passes share: matrices, light, ambient
 // and the shadow map on unit 0.
-void GlRenderer::UseMeshProgram(const SceneView& view, bool vertexLighting) {
+void GlRenderer::UseMeshProgram(const SceneView& view, bool vertexLighting, bool shadowed) {
     const RenderEnvironment& env = GetRenderEnvironment();
-    const GLuint program = vertexLighting ? vertexLitProgram_ : meshProgram_;
+    const GLuint program = shadowed ? (vertexLighting ? vertexLitProgram_ : meshProgram_)
+                                    : (vertexLighting ? unshadowedVertexLitProgram_ : unshadowedProgram_);
     glUseProgram(program);
     auto loc = [program](const char* n) { return glGetUniformLocation(program, n); };
     SetViewUniforms(program, view);
@@ -1511,6 +1582,21 @@ void GlRenderer::UseMeshProgram(const SceneView& view, bool vertexLighting) {
     glBindTexture(GL_TEXTURE_2D, view.flatShadows ? standingTex_ : shadowTex_);
 }
 
+// An opaque list, sorted with its shadowed items first: those with the shadow lookup, the rest without.
+void GlRenderer::DrawLit(const SceneView& view, const std::vector<DrawItem>& items, bool vertexLighting) {
+    const DrawItem* first = items.data();
+    const DrawItem* last = first + items.size();
+    const DrawItem* split = std::partition_point(first, last, [](const DrawItem& d) { return d.shadowed; });
+    if (split != first) {
+        UseMeshProgram(view, vertexLighting);
+        DrawGroups(first, split);
+    }
+    if (split != last) {
+        UseMeshProgram(view, vertexLighting, false);
+        DrawGroups(split, last);
+    }
+}
+
 void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
     Bind(view.target);
     Apply(kOpaquePass);
@@ -1523,21 +1609,12 @@ void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
     // drawn after the models standing on it, it would leave the clear colour along their smoothed edges.
     if (!lists.singleOpaque.empty() || !lists.singleVertexLit.empty()) {
         SetMultisampling(false);
-        if (!lists.singleOpaque.empty()) {
-            UseMeshProgram(view, quality_.vertexLighting);
-            DrawGroups(lists.singleOpaque);
-        }
-        if (!lists.singleVertexLit.empty()) {
-            UseMeshProgram(view, true);
-            DrawGroups(lists.singleVertexLit);
-        }
+        DrawLit(view, lists.singleOpaque, quality_.vertexLighting);
+        DrawLit(view, lists.singleVertexLit, true);
         SetMultisampling(true);
     }
-    UseMeshProgram(view, quality_.vertexLighting);
-    DrawGroups(lists.opaque);
-    if (lists.vertexLit.empty()) return;
-    UseMeshProgram(view, true);
-    DrawGroups(lists.vertexLit);
+    DrawLit(view, lists.opaque, quality_.vertexLighting);
+    DrawLit(view, lists.vertexLit, true);
 }
 
 // The moving casters' shadows on the ground plane. A flattened mesh covers much of its own shadow several
@@ -1893,3 +1970,4 @@ std::unique_ptr<Renderer> CreateGlRenderer(const RenderQuality& quality, std::st
 }
 
 }  // namespace bg
+

@@ -498,6 +498,55 @@ TEST_F(RenderTest, SingleSampleGroundKeepsItsLookAndTheSmoothEdgesOverIt) {
     }
 }
 
+// Ground laid as tiles looks the same as one piece, though the tiles no shadow reaches skip the lookup:
+// the block's shadow and its soft edge still fall across the neighbouring tiles, in every preset.
+TEST_F(RenderTest, TiledGroundLooksLikeOnePieceWhereTheShadowLookupIsSkipped) {
+    Add("Tile", R"({"parts":[{"shape":"box","size":[1,0.2,1],"position":[0,-0.1,0],"color":"#a0c080"}]})");
+    auto* ground = scene.FindRoot("Ground")->Get<bg::MeshRenderer>();
+    ground->castShadows = false;
+    // A tall block: its shadow runs on over tiles that do not touch it.
+    block->GetTransform().localScale = {1, 2.5f, 1};
+    std::vector<bg::MeshRenderer*> tiles;
+    for (int x = -5; x <= 5; ++x)
+        for (int z = -4; z <= 6; ++z) {
+            tiles.push_back(Show("Tile", {static_cast<float>(x), 0, static_cast<float>(z)}));
+            tiles.back()->castShadows = false;
+        }
+    Frame();
+    // Points on screen a quarter of a tile in from the tiles' corners, clear of their seams.
+    std::vector<bg::Vec3> spots;
+    for (float x = -3.75f; x < 4; x += 0.5f)
+        for (float z = -3.75f; z < 5; z += 0.5f) {
+            const bg::Vec3 s = camera->WorldToScreenPoint({x, 0, z});
+            if (s.x > 2 && s.y > 2 && s.x < width - 3 && s.y < height - 3) spots.push_back({x, 0, z});
+        }
+    ASSERT_GT(spots.size(), 100u);
+    for (const auto preset : {bg::QualityPreset::Full, bg::QualityPreset::Software}) {
+        SCOPED_TRACE(bg::QualityPresetName(preset));
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
+        const auto show = [&](bool tiled) {
+            ground->enabled = !tiled;
+            for (bg::MeshRenderer* t : tiles) t->enabled = tiled;
+            Frame();
+            std::vector<bg::Vec3> seen;
+            for (const bg::Vec3& s : spots) seen.push_back(At(s));
+            return seen;
+        };
+        const std::vector<bg::Vec3> whole = show(false);
+        const std::vector<bg::Vec3> tiled = show(true);
+        EXPECT_GT(frontend->GetRenderer().Stats().unshadowed, 0) << "the far tiles skip the lookup";
+        EXPECT_LT(Luma(At({1.75f, 0, -1.75f})), Luma(At({-1.2f, 0, 1.2f})) * 0.8f) << "the shadow falls on a tile";
+        int differ = 0;
+        for (size_t i = 0; i < spots.size(); ++i)
+            if (glm::distance(whole[i], tiled[i]) > 2.5f / 255) {
+                if (differ++ < 5)
+                    ADD_FAILURE() << "at " << spots[i].x << ", " << spots[i].z << ": " << whole[i].g * 255
+                                  << " in one piece, " << tiled[i].g * 255 << " in tiles";
+            }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 // The camera's haze turns what is far into the background colour and leaves what is near, in every preset,
 // and a partial haze looks the same whether the light is worked out per pixel or per vertex.
 TEST_F(RenderTest, FogFadesFarSurfacesIntoTheBackground) {
