@@ -59,19 +59,23 @@ def cone(r, h, at, color, top=None, seg=8, **kw):
     return p
 
 
-def patch(base, top, dots, dot_top, seed, lift=0.0, emissive=None, dot_emissive=None):
+def patch(base, top, _dots, dot_top, seed, lift=0.0, emissive=None, dot_emissive=None):
     """A ground patch whose top lies a little under the stage's floor, with a few flecks of a second shade."""
-    # A plain box: the patches butt edge to edge, and their per-patch tint already tells them apart.
-    parts = [dict(box((S, 0.14, S), (0, -0.09 + lift, 0), base, top, **({"emissive": emissive} if emissive else {})),
-                  shape="box")]
-    parts[0].pop("radius")
-    parts[0].pop("segments")
+    # The flecks are flat hexagonal cones resting on the top: a software rasteriser pays for every small
+    # triangle, and the sides of a raised fleck were slivers a pixel tall. They come first, so the top
+    # they cover fails the depth test instead of being shaded under them.
+    parts = []
     spots = [(-0.45, -0.3, 0.28), (0.38, 0.42, 0.22), (0.3, -0.48, 0.18), (-0.3, 0.5, 0.16)]
     for i, (x, z, r) in enumerate(spots):
         if (seed >> i) & 1:
             kw = {"emissive": dot_emissive} if dot_emissive else {}
-            parts.append(cyl(r, 0.02, (x, -0.015 + lift, z), dots, dot_top, seg=6, **kw))
-    return parts
+            parts.append(cone(r, 0.008, (x, -0.014 + lift, z), dot_top, seg=6, **kw))
+    # A plain box: the patches butt edge to edge, and their per-patch tint already tells them apart.
+    ground = dict(box((S, 0.14, S), (0, -0.09 + lift, 0), base, top, **({"emissive": emissive} if emissive else {})),
+                  shape="box")
+    ground.pop("radius")
+    ground.pop("segments")
+    return parts + [ground]
 
 
 # Each theme: sky (also the fog the far ground fades to), ambient, near and far patches, props and backdrop.
@@ -83,9 +87,11 @@ def meadow():
             sphere(0.05, (0.1, 0.4, 0.2), "#e8443a"), sphere(0.05, (-0.18, 0.34, 0.16), "#e8443a")]
     rock = [sphere(0.26, (0, 0.08, 0), "#7f8ca3", "#b5c0d3", scale=(1.3, 0.7, 1), seg=7, rings=4),
             sphere(0.14, (0.26, 0.05, 0.12), "#7f8ca3", "#aab6ca", seg=6, rings=4)]
-    tree = [cyl(0.09, 0.6, (0, 0.3, 0), "#7a4f2c", "#8f6038", seg=7),
-            sphere(0.5, (0, 0.95, 0), "#2f8a34", "#6cc04c", seg=10, rings=6),
-            sphere(0.32, (0.3, 0.75, 0.2), "#2f8a34", "#5db345", seg=8, rings=5)]
+    # Large props cast shadows, and a software rasteriser pays for each small triangle twice (light's map
+    # and screen): a few facets fewer do not show at this size.
+    tree = [cyl(0.09, 0.6, (0, 0.3, 0), "#7a4f2c", "#8f6038", seg=6),
+            sphere(0.5, (0, 0.95, 0), "#2f8a34", "#6cc04c", seg=9, rings=5),
+            sphere(0.32, (0.3, 0.75, 0.2), "#2f8a34", "#5db345", seg=7, rings=4)]
     pine = [cyl(0.07, 0.3, (0, 0.15, 0), "#6a4426", seg=6),
             cone(0.45, 0.7, (0, 0.6, 0), "#24703a", "#3f9a4f", seg=8),
             cone(0.34, 0.55, (0, 1.0, 0), "#24703a", "#4aa858", seg=8)]
