@@ -1701,9 +1701,12 @@ void GlRenderer::BlitFrame(GLuint to) {
     const RenderTarget frame = FrameTarget();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    const bool scaled = frame.width != targetW_ || frame.height != targetH_;
+    // A frame a whole number of times smaller (the low preset's half) is scaled by repeating its pixels: as
+    // sharp as it was drawn, and a software rasteriser's blit reads one texel a pixel instead of four.
+    const bool whole = targetW_ % frame.width == 0 && targetH_ % frame.height == 0 &&
+                       targetW_ / frame.width == targetH_ / frame.height;
     glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, targetW_, targetH_, GL_COLOR_BUFFER_BIT,
-                      scaled ? GL_LINEAR : GL_NEAREST);
+                      whole ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
