@@ -68,17 +68,20 @@ function(blastgrid_check_headers)
     endif()
   endforeach()
 
+  # Nothing here is run, so nothing needs optimising; a header is the main file here, so g++'s check of
+  # file-local types in headers applies again. These come after blastgrid_warnings on the command line,
+  # which turns that check off for batches: a target's own options would come before it and lose.
+  add_library(check_headers_options INTERFACE)
+  target_compile_options(check_headers_options INTERFACE -O0 $<$<CXX_COMPILER_ID:GNU>:-Wsubobject-linkage>)
   foreach(_group json plain)
     add_library(check_headers_${_group} OBJECT ${_${_group}_sources})
     set_target_properties(check_headers_${_group} PROPERTIES UNITY_BUILD OFF)
     target_include_directories(check_headers_${_group} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(check_headers_${_group} PRIVATE bg_app GTest::gtest GTest::gmock SDL2::SDL2
-                          PkgConfig::EPOXY PkgConfig::STB box2d::box2d OpenAL::OpenAL blastgrid_warnings)
+                          PkgConfig::EPOXY PkgConfig::STB box2d::box2d OpenAL::OpenAL blastgrid_warnings
+                          check_headers_options)
     target_compile_definitions(check_headers_${_group} PRIVATE BLASTGRID_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content"
       BLASTGRID_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures" BLASTGRID_EXE="blastgrid")
-    # Nothing here is run, so nothing needs optimising; a header is the main file here, so g++'s check of
-    # file-local types in headers applies again.
-    target_compile_options(check_headers_${_group} PRIVATE -O0 $<$<CXX_COMPILER_ID:GNU>:-Wsubobject-linkage>)
   endforeach()
   target_precompile_headers(check_headers_json PRIVATE <nlohmann/json.hpp>)
 endfunction()
