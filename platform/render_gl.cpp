@@ -755,7 +755,7 @@ private:
     void HoldShadowBox(SceneView& view);
     void UseMeshProgram(const SceneView& view, bool vertexLighting, bool shadowed = true);
     void DrawLit(const SceneView& view, const std::vector<DrawItem>& items, bool vertexLighting);
-    void SyncUiTextures();
+    void SyncUiTextures(const RenderTarget& target);
     void DrawGroups(const std::vector<DrawItem>& items) { DrawGroups(items.data(), items.data() + items.size()); }
     void DrawGroups(const DrawItem* first, const DrawItem* last);
     void SetInstanceAttribs(size_t firstInstance);
@@ -825,6 +825,7 @@ private:
     UiBuffers uiBuffers_, overlayBuffers_;
     GLuint spriteTex_ = 0, fontTex_ = 0;
     int spriteRevision_ = -1, fontRevision_ = -1;
+    bool spriteHalfOnly_ = false;  // the sprite texture holds the atlas' half-size level alone
     // Viewport passes: each UiViewport's camera draws into a texture of its own (through a multisampled
     // buffer when the scene is multisampled), which the UI pass then shows in the viewport's rectangle.
     // Textures only grow, so a panel popping in does not reallocate them every frame.
@@ -1711,26 +1712,44 @@ void GlRenderer::BlitFrame(GLuint to) {
 }
 
 // Uploads the sprite and font atlases when their content changed since the last upload.
-void GlRenderer::SyncUiTextures() {
-    if (spriteRevision_ != Sprites().Revision()) {
+void GlRenderer::SyncUiTextures(const RenderTarget& target) {
+    // The atlas holds two texels per reference pixel. Drawn at no more than one target pixel per reference
+    // pixel (the phone-sized canvas, a smaller window, the reduced frame) its sprites sample the half-size
+    // level anyway, so that level alone is kept: a fifth of the memory (1.9 MB where both took 9.5). A
+    // larger target takes the whole atlas again.
+    const bool halfOnly =
+        UiCanvas::ScaleFor({static_cast<float>(target.width), static_cast<float>(target.height)}) <= 1.0f;
+    if (spriteRevision_ != Sprites().Revision() || halfOnly != spriteHalfOnly_) {
         const Image& atlas = Sprites().Atlas();
         spriteRevision_ = Sprites().Revision();
+        spriteHalfOnly_ = halfOnly;
+        // A texture of its own each time, so no level of the other size stays allocated.
+        glDeleteTextures(1, &spriteTex_);
+        glGenTextures(1, &spriteTex_);
         glBindTexture(GL_TEXTURE_2D, spriteTex_);
+        const bool even = atlas.width % 2 == 0 && atlas.height % 2 == 0;
         // One level below the atlas' two texels per reference pixel is all a phone-sized canvas needs;
         // deeper levels smear a slice that is squashed in one direction with its neighbours' outlines.
-        // Said before the upload, so the driver allocates the two levels at once rather than a full chain
+        // Said before the upload, so the driver allocates the levels at once rather than a full chain
         // it then reallocates.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, halfOnly && even ? 0 : 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     atlas.rgba.data());
-        if (atlas.width % 2 == 0 && atlas.height % 2 == 0) {
+        if (even) {
             // Made here rather than generated: on a software rasteriser generating it is a draw that
             // costs the first frame ~60 ms.
-            const Image half = HalfSize(atlas);
-            glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, half.width, half.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         half.rgba.data());
+            Image half = HalfSize(atlas);
+            if (halfOnly) {
+                // Plain colour quads read the white corner texel as it is, not averaged with its neighbours.
+                std::fill_n(&half.rgba[(static_cast<size_t>(half.height) * half.width - 1) * 4], 4, uint8_t{255});
+            } else {
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             atlas.rgba.data());
+            }
+            glTexImage2D(GL_TEXTURE_2D, halfOnly ? 0 : 1, GL_RGBA8, half.width, half.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, half.rgba.data());
         } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         atlas.rgba.data());
             glGenerateMipmap(GL_TEXTURE_2D);
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -1755,7 +1774,7 @@ void GlRenderer::SyncUiTextures() {
 
 void GlRenderer::UiPass(const UiBatch& batch, UiBuffers& buffers, const RenderTarget& target) {
     if (batch.indices.empty()) return;
-    SyncUiTextures();
+    SyncUiTextures(target);
     Bind(target);
     Apply(kUiPass);
     glActiveTexture(GL_TEXTURE0);
