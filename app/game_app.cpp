@@ -220,15 +220,23 @@ int Run(const Options& options) {
         if (options.screenshot && frame + 1 == options.frames) frontend->GetRenderer().KeepFrames(true);
         input.BeginFrame();
         if (!frontend->PumpEvents(input)) return false;
-        while (next < timeline.size() && timeline[next].frame <= frame) input.Apply(timeline[next++]);
-        if (options.autoplay) bot.Frame(scene, input);
-        bg::ProcessUiInput(scene, input);
-        scene.RunFrame(frontend->FrameSeconds(frameStep));
-        if (options.saveEvery > 0 && frame % options.saveEvery == 0) SaveForHarness();
-        bg::StartReadyAudioSources();
-        audio->Update(bg::GameTime().deltaTime);
+        // A paused game does not step at all: its window only redraws the frozen frame. Recorded timelines
+        // and replays count only the frames the game moved in, so a focus loss while recording or replaying
+        // shifts no later event against the game's time.
+        const bool paused = frontend->Paused();
+        if (paused) {
+            scene.Redraw();
+        } else {
+            while (next < timeline.size() && timeline[next].frame <= frame) input.Apply(timeline[next++]);
+            if (options.autoplay) bot.Frame(scene, input);
+            bg::ProcessUiInput(scene, input);
+            scene.RunFrame(frontend->FrameSeconds(frameStep));
+            if (options.saveEvery > 0 && frame % options.saveEvery == 0) SaveForHarness();
+            bg::StartReadyAudioSources();
+            audio->Update(bg::GameTime().deltaTime);
+        }
         frontend->Present();
-        ++frame;
+        if (!paused) ++frame;
         return true;
     });
     input.onApply = nullptr;

@@ -184,6 +184,7 @@ public:
         const bool paused = focusLost_ || minimised_;
         if (paused != paused_) {
             paused_ = paused;
+            BG_LOG_INFO("window", "%s", paused ? "paused: the window lost its focus or was minimised" : "resumed");
             if (onPause) onPause(paused);
         }
         return open;

@@ -627,6 +627,10 @@ void Scene::RunFrame(double frameSeconds) {
     DestroyPending();
     if (reloadRequested_) ReloadNow();
 
+    Redraw();
+}
+
+void Scene::Redraw() {
     if (render) render();
     Dispatch(overlayList_, &Component::OnOverlay);
 }

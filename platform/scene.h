@@ -380,6 +380,8 @@ public:
 
     // One frame of the lifecycle with the given raw frame time in seconds.
     void RunFrame(double frameSeconds);
+    // Draws the scene as it stands without stepping it: what a paused window shows.
+    void Redraw();
 
     // Finders; they see only objects active in the hierarchy, in creation order.
     Object* FindWithTag(TagId tag) const;
