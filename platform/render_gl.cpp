@@ -1741,6 +1741,8 @@ void GlRenderer::SyncUiTextures(const RenderTarget& target) {
             if (halfOnly) {
                 // Plain colour quads read the white corner texel as it is, not averaged with its neighbours.
                 std::fill_n(&half.rgba[(static_cast<size_t>(half.height) * half.width - 1) * 4], 4, uint8_t{255});
+                // Let go before the driver allocates the texture, so the two are never held at once.
+                Sprites().ReleaseAtlasPixels();
             } else {
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                              atlas.rgba.data());
