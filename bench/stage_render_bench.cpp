@@ -45,13 +45,20 @@ void BM_RenderLargestStage(benchmark::State& state) {
         stage.scene.RunFrame(1.0 / 60.0);
         frontend->Present();
     };
-    for (int i = 0; i < 3; ++i) frame();
-    for (auto _ : state) frame();
+    // Past the frames after which still casters count as standing and their shadows are baked once: the
+    // timed frames are the ones a player sees for nearly all of a stage, not the first second's.
+    for (int i = 0; i < 40; ++i) frame();
+    int bakes = 0;
+    for (auto _ : state) {
+        frame();
+        bakes += frontend->GetRenderer().Stats().shadowBakes;
+    }
     const bg::RenderStats& stats = frontend->GetRenderer().Stats();
     state.counters["draws"] = stats.drawCalls;
     state.counters["instances"] = stats.meshInstances;
     state.counters["triangles"] = stats.triangles;
     state.counters["unshadowed"] = stats.unshadowed;
+    state.counters["shadow_bakes"] = bakes;
 }
 BENCHMARK(BM_RenderLargestStage)
     ->ArgNames({"surroundings", "w", "h", "software"})
