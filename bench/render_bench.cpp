@@ -104,6 +104,7 @@ void Frame(AnySetup& s) {
     s.frontend->PumpEvents(bg::GameInput());
     s.scene.RunFrame(1.0 / 60.0);
     s.frontend->Present();
+    s.frontend->GetRenderer().Finish();
 }
 
 void BM_RenderDungeonFrame(benchmark::State& state) {

@@ -25,6 +25,7 @@ void Frame(RenderedGame& s) {
     s.frontend->PumpEvents(bg::GameInput());
     s.scene.RunFrame(1.0 / 60.0);
     s.frontend->Present();
+    s.frontend->GetRenderer().Finish();
 }
 
 bool BuildHub(RenderedGame& s, bool shopOpen) {

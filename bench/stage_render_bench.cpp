@@ -44,6 +44,7 @@ void BM_RenderLargestStage(benchmark::State& state) {
         frontend->PumpEvents(bg::GameInput());
         stage.scene.RunFrame(1.0 / 60.0);
         frontend->Present();
+        frontend->GetRenderer().Finish();
     };
     // Past the frames after which still casters count as standing and their shadows are baked once: the
     // timed frames are the ones a player sees for nearly all of a stage, not the first second's.

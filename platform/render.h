@@ -176,6 +176,10 @@ public:
     // frame may be drawn straight into the window, whose pixels are gone once it is swapped, and ReadPixels
     // then fails rather than return another frame.
     virtual void KeepFrames(bool) {}
+    // Returns once everything asked of the GPU so far is drawn. A window's swap waits for its frame; an
+    // offscreen one's need not, and a software rasteriser may then bin the next frame while it still draws
+    // this one, or drop a frame nobody reads at the next clear. Benchmarks timing whole frames call it.
+    virtual void Finish() {}
 };
 
 std::unique_ptr<Renderer> CreateNullRenderer();

@@ -713,6 +713,7 @@ public:
     bool ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) override;
     const RenderStats& Stats() const override { return stats_; }
     void KeepFrames(bool keep) override { keepFrames_ = keep; }
+    void Finish() override { glFinish(); }
 
 private:
     void SetQuality(const RenderQuality& quality) override;
