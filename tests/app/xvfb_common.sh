@@ -24,15 +24,19 @@ for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 
 mkdir -p "$work/data"
 unset SDL_VIDEODRIVER
 
-# Sets `window` to the game's window, or fails the test.
+# Sets `window` to the game's window, or fails the test. The window is looked for by its title and, should
+# that miss, by the game's process id: a search that found nothing twice in a day here, with the game
+# running, fails with what the server held, so the next time says why.
 find_window() {
     window=""
     for _ in $(seq 100); do
         window=$(xdotool search --name Blastgrid 2>/dev/null | head -n 1)
+        [ -n "$window" ] || window=$(xdotool search --pid "$game" 2>/dev/null | head -n 1)
         [ -n "$window" ] && return 0
         sleep 0.2
     done
-    echo "no game window"
+    echo "no game window (the game is $(kill -0 "$game" 2>/dev/null && echo running || echo gone))"
+    command -v xwininfo >/dev/null && xwininfo -root -tree 2>&1 | head -n 20
     cat "$work/log.txt"
     exit 1
 }
