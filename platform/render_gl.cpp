@@ -420,6 +420,8 @@ public:
         if (!id_ && !failed_) failed_ = !(id_ = LinkProgram(vs_, fs_, error, defines_));
         return id_ != 0;
     }
+    // Links it ahead of its first use, reporting a failure as that use would.
+    void Prepare() { static_cast<void>(static_cast<GLuint>(*this)); }
     // Links it on first use; one that fails is reported once and draws nothing.
     operator GLuint() {
         std::string error;
@@ -1090,10 +1092,9 @@ void GlRenderer::SetQuality(const RenderQuality& quality) {
     targetW_ = targetH_ = 0;  // the targets follow at the next frame
     // Linked now, at start-up while the content loads or at an adaptive step, rather than in a frame.
     if (linkWithQuality_) {
-        static_cast<void>(static_cast<GLuint>(quality_.vertexLighting ? vertexLitProgram_ : meshProgram_));
-        static_cast<void>(
-            static_cast<GLuint>(quality_.vertexLighting ? unshadowedVertexLitProgram_ : unshadowedProgram_));
-        if (quality_.flatMovingShadows) static_cast<void>(static_cast<GLuint>(groundShadowProgram_));
+        (quality_.vertexLighting ? vertexLitProgram_ : meshProgram_).Prepare();
+        (quality_.vertexLighting ? unshadowedVertexLitProgram_ : unshadowedProgram_).Prepare();
+        if (quality_.flatMovingShadows) groundShadowProgram_.Prepare();
     }
 }
 
