@@ -208,6 +208,7 @@ void BM_RenderLargestStage(benchmark::State& state) {
     state.counters["draws"] = stats.drawCalls;
     state.counters["triangles"] = stats.triangles;
     state.counters["shadow_bakes"] = bakes;
+    state.counters["flushes"] = stats.flushes;
     // UI bytes uploaded per frame: none while the HUD shows the same.
     state.counters["ui_upload_bytes"] = benchmark::Counter(uiUploads, benchmark::Counter::kAvgIterations);
 }

@@ -60,6 +60,7 @@ void BM_RenderLargestStage(benchmark::State& state) {
     state.counters["triangles"] = stats.triangles;
     state.counters["unshadowed"] = stats.unshadowed;
     state.counters["shadow_bakes"] = bakes;
+    state.counters["flushes"] = stats.flushes;
 }
 BENCHMARK(BM_RenderLargestStage)
     ->ArgNames({"surroundings", "w", "h", "software"})

@@ -156,6 +156,7 @@ struct RenderStats {
     int shadowBakeTexels = 0;
     int uiUploadBytes = 0;  // UI vertices and indices uploaded this frame: none while the UI stays the same
     int unshadowed = 0;     // opaque instances drawn without the shadow lookup: no caster's shadow reaches them
+    int flushes = 0;        // times the draws so far were handed to a software rasteriser before the frame's end
 };
 
 // The drawing service. Render draws the scene through its main camera, then the UI; Overlay draws the

@@ -766,6 +766,7 @@ private:
     RenderQuality quality_;  // with the GPU's choices filled in
     bool linkWithQuality_ = false;  // Init has chosen; the preset said after it links its mesh program
     bool software_ = false;
+    int unflushedTriangles_ = 0;
     GLint maxSamples_ = 0;
 
     // Shadow pass.
@@ -1225,6 +1226,10 @@ void GlRenderer::SetInstanceAttribs(size_t firstInstance) {
 
 // Draws runs of items that share a mesh (the list is sorted by mesh) as one instanced call each. The
 // instance data of a run is contiguous, in item order.
+// Small enough that the first piece is shaded while little of the frame is binned, large enough that each
+// flush's fixed cost stays small: on the largest stage 500 to 2000 all beat one piece by 1 to 9 ms.
+constexpr int kFlushTriangles = 1000;
+
 void GlRenderer::DrawGroups(const DrawItem* items, const DrawItem* last) {
     const size_t count = static_cast<size_t>(last - items);
     for (size_t i = 0; i < count;) {
@@ -1238,7 +1243,17 @@ void GlRenderer::DrawGroups(const DrawItem* items, const DrawItem* last) {
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(j - i));
         ++stats_.drawCalls;
-        stats_.triangles += m.indexCount / 3 * static_cast<int>(j - i);
+        const int triangles = m.indexCount / 3 * static_cast<int>(j - i);
+        stats_.triangles += triangles;
+        // A software rasteriser bins a target's draws on this thread and shades none of them until they are
+        // flushed: handed over in pieces, its threads shade one piece while the next is binned, instead of
+        // waiting for the whole frame's binning first.
+        unflushedTriangles_ += triangles;
+        if (software_ && unflushedTriangles_ >= kFlushTriangles) {
+            glFlush();
+            unflushedTriangles_ = 0;
+            ++stats_.flushes;
+        }
         i = j;
     }
 }
