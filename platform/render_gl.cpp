@@ -842,9 +842,9 @@ private:
     ViewportTarget viewports_[kMaxUiViewports];
     DrawLists viewportLists_;
     // Targets: the scene's multisampled one (when samples_ > 0) resolves into the frame, which is the reduced
-    // one when scale_ < 1 (the UI then draws into it too, and it is scaled once, on its way to the window)
-    // and frameFbo_ otherwise; frameFbo_ also holds a reduced frame scaled up when it is read back. Without
-    // either, and when the window has a depth buffer, frameFbo_ is 0: the frame is drawn into the window.
+    // one when scale_ < 1 (the UI then draws into it too, and it is scaled once, into the window) and
+    // frameFbo_ otherwise. frameFbo_ is 0 when the frame is reduced, or when there is no multisampling and
+    // the window has a depth buffer: the frame is then drawn into the window.
     OffscreenBuffer msaa_, small_;
     GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
     bool windowDepth_ = false;  // the window's framebuffer has a depth buffer the scene can draw with
@@ -1112,26 +1112,6 @@ void GlRenderer::EnsureTargets(int width, int height) {
     targetH_ = height;
     sceneW_ = width;
     sceneH_ = height;
-    if (windowDepth_ && samples_ == 0 && scale_ >= 1) {
-        ReleaseFrame();
-        msaa_.Release();
-        small_.Release();
-        return;
-    }
-    if (!frameFbo_) {
-        glGenFramebuffers(1, &frameFbo_);
-        glGenTextures(1, &frameColor_);
-        glGenRenderbuffers(1, &frameDepth_);
-    }
-    glBindTexture(GL_TEXTURE_2D, frameColor_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
     if (scale_ < 1) {
         sceneW_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale_)));
         sceneH_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale_)));
@@ -1149,6 +1129,29 @@ void GlRenderer::EnsureTargets(int width, int height) {
         samples_ = 0;
     }
     if (samples_ == 0) msaa_.Release();
+    // A frame of the window's size is kept only where the window cannot hold the frame as it is drawn: the
+    // multisampled scene resolves into it, or the window has no depth buffer. A reduced frame is scaled
+    // straight into the window, and read back from there. A software rasteriser zeroes a target when it
+    // makes it, so a full-size frame nobody draws into would still cost its 7 MiB.
+    if (small_.fbo || (!msaa_.fbo && windowDepth_)) {
+        ReleaseFrame();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    if (!frameFbo_) {
+        glGenFramebuffers(1, &frameFbo_);
+        glGenTextures(1, &frameColor_);
+        glGenRenderbuffers(1, &frameDepth_);
+    }
+    glBindTexture(GL_TEXTURE_2D, frameColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -1955,9 +1958,8 @@ void GlRenderer::ViewportPasses(const Scene& scene, const UiBatch& batch) {
 void GlRenderer::Overlay(int width, int height) {
     if (width <= 0 || height <= 0 || !haveFrame_) return;
     OverlayPass(FrameTarget());
-    if (frameFbo_) {
-        BlitFrame(0);
-    } else if (keepFrames_) {
+    if (frameFbo_ || small_.fbo) BlitFrame(0);
+    if (!frameFbo_ && keepFrames_) {
         ReadFramebuffer(0, &keptPixels_);
         kept_ = true;
     }
@@ -1973,7 +1975,7 @@ bool GlRenderer::ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height)
         }
         *rgba = keptPixels_;
     } else {
-        // A frame drawn small reaches the frame texture only when it is read, as the window receives it.
+        // A frame drawn small reaches the window only when it is read or shown, scaled as the window shows it.
         if (small_.fbo) BlitFrame(frameFbo_);
         ReadFramebuffer(frameFbo_, rgba);
     }
