@@ -643,6 +643,7 @@ struct DrawLists {
     // The single-sample lists hold the opaque items drawn without multisampling, first.
     std::vector<DrawItem> opaque, vertexLit, singleOpaque, singleVertexLit, casters, standingCasters, transparent;
     std::vector<glm::ivec4> standingRects;  // the texels each of standingCasters covers, while gathering
+    std::vector<glm::ivec4> casterRects;    // with static shadows, the texels the moving casters cover
     // Boxes while gathering: every caster's, and every instance's by its index, to tell the receivers that
     // need the shadow lookup.
     std::vector<WorldBox> casterBoxes, boxes;
@@ -658,6 +659,7 @@ struct DrawLists {
         casters.clear();
         standingCasters.clear();
         standingRects.clear();
+        casterRects.clear();
         casterBoxes.clear();
         boxes.clear();
         bakeAll = false;
@@ -744,6 +746,7 @@ private:
 
     // The passes, in frame order.
     void ShadowPass(const SceneView& view, const DrawLists& lists);
+    void RestoreStanding(const glm::ivec4& baked);
     void OpaquePass(const SceneView& view, const DrawLists& lists);
     void GroundShadowPass(const SceneView& view, const DrawLists& lists);
     void TransparentPass(const SceneView& view, const DrawLists& lists);
@@ -792,6 +795,13 @@ private:
         glm::ivec4 rect{0};
     };
     std::unordered_map<const MeshRenderer*, Standing> standing_;
+    // The shadow map is the standing map with the moving casters drawn over it. Until it is drawn otherwise
+    // (cleared, reallocated) it differs from the standing map only where the last frame's moving casters
+    // lay, so a frame copies back those texels and what the standing map baked anew, not the whole map: a
+    // software rasteriser copies it on the drawing thread before the frame's first draw is handed over.
+    std::vector<glm::ivec4> movedRects_;
+    bool shadowIsStanding_ = false;  // outside movedRects_
+    std::vector<glm::ivec4> copyRects_;
     uint32_t frameNumber_ = 0;
     // Opaque and transparent passes.
     LazyProgram meshProgram_{kMeshVs, kMeshFs};
@@ -1075,6 +1085,7 @@ void GlRenderer::AllocateShadowMap(int size) {
     }
     staticBox_.valid = false;
     staticBaked_ = false;
+    shadowIsStanding_ = false;
 }
 
 void GlRenderer::SetQuality(const RenderQuality& quality) {
@@ -1401,6 +1412,7 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
                 return;
             }
         }
+        if (view.staticShadows) lists.casterRects.push_back(TexelRect(view, centre, radius));
         lists.casters.push_back({slot, index, depth});
     };
 
@@ -1535,19 +1547,52 @@ void GlRenderer::ShadowPass(const SceneView& view, const DrawLists& lists) {
         }
         // The moving casters go onto the ground in the scene's pass: a target of their own each frame costs a
         // software rasteriser a whole round of finishing one target's work before the next.
-        if (view.flatShadows) return;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, standingFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
-        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT,
-                          GL_NEAREST);
+        if (view.flatShadows) {
+            shadowIsStanding_ = false;  // the standing map may bake on without it
+            return;
+        }
+        RestoreStanding(lists.bakeAll ? glm::ivec4(0, 0, shadowSize_, shadowSize_) : r);
+        movedRects_.clear();
+        for (const glm::ivec4& m : lists.casterRects)
+            movedRects_.push_back(glm::clamp(m, 0, shadowSize_));
         Bind({shadowFbo_, shadowSize_, shadowSize_});
         Apply(kShadowPass);
     } else {
         Bind({shadowFbo_, shadowSize_, shadowSize_});
         Apply(kShadowPass);
         glClear(GL_DEPTH_BUFFER_BIT);
+        shadowIsStanding_ = false;
     }
     DrawGroups(lists.casters);
+}
+
+// Makes the shadow map the standing map again: where last frame's moving casters lay and where the standing
+// map changed (`baked`), or all of it when it was drawn otherwise since. Overlapping rectangles are merged
+// so that no texel is copied twice.
+void GlRenderer::RestoreStanding(const glm::ivec4& baked) {
+    copyRects_.clear();
+    if (shadowIsStanding_) {
+        copyRects_ = movedRects_;
+        copyRects_.push_back(baked);
+    } else {
+        copyRects_.push_back(glm::ivec4(0, 0, shadowSize_, shadowSize_));
+    }
+    const auto empty = [](const glm::ivec4& r) { return r.x >= r.z || r.y >= r.w; };
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < copyRects_.size(); ++i)
+            for (size_t j = i + 1; j < copyRects_.size(); ++j)
+                if (!empty(copyRects_[i]) && !empty(copyRects_[j]) && Overlaps(copyRects_[i], copyRects_[j])) {
+                    Grow(copyRects_[i], copyRects_[j]);
+                    copyRects_[j] = glm::ivec4(0);
+                    merged = true;
+                }
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, standingFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+    for (const glm::ivec4& c : copyRects_)
+        if (!empty(c)) glBlitFramebuffer(c.x, c.y, c.z, c.w, c.x, c.y, c.z, c.w, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    shadowIsStanding_ = true;
 }
 
 // Four bilinear taps a little over a texel apart blend into one smooth edge; wider, they break up.

@@ -622,6 +622,29 @@ TEST_F(RenderTest, StandingShadowsFollowAMovedOrRemovedCaster) {
     EXPECT_LT(Luma(At(postShadow)), Luma(At(litSpot)) * 0.8f) << "the post's baked shadow stays";
 }
 
+// A caster moving every frame is drawn over the standing map's texels, copied back only where something
+// changed: where it stood a frame ago the ground is lit again, and the standing shadows keep theirs.
+TEST_F(RenderTest, AMovingCastersShadowLeavesNoTrail) {
+    Add("Post", R"({"parts":[{"shape":"box","size":[0.4,1,0.4],"position":[0,0.5,0],"color":"#3060e0"}]})");
+    Show("Post", {1.6f, 0, 2.4f});
+    const bg::Vec3 postShadow{2.1f, 0, 1.9f}, litSpot{-1.2f, 0, 1.2f}, toShadow{0.8f, 0, -0.8f};
+    frontend->GetRenderer().SetQuality(bg::PresetQuality(bg::QualityPreset::Software));
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    const float lit = Luma(At(litSpot));
+    // From where it stood baked, then from one moving place to the next.
+    bg::Vec3 was{0, 0, 0};
+    for (float x : {-2.0f, -0.5f, 1.0f, -0.5f}) {
+        const bg::Vec3 at{x, 0, -0.6f};
+        block->GetTransform().localPosition = at;
+        Frame();
+        EXPECT_LT(Luma(At(at + toShadow)), lit * 0.8f) << "at x " << x << ": it casts where it is";
+        EXPECT_NEAR(Luma(At(was + toShadow)), lit, 0.05f) << "at x " << x << ": where it was is lit again";
+        EXPECT_LT(Luma(At(postShadow)), lit * 0.8f) << "at x " << x << ": the post's baked shadow stays";
+        was = at;
+    }
+}
+
 }  // namespace
 
 // The low preset draws a moving caster's shadow flat onto the floor instead of into the shadow map: it must
