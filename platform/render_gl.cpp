@@ -1152,16 +1152,23 @@ void GlRenderer::EnsureTargets(int width, int height) {
     if (!frameFbo_) {
         glGenFramebuffers(1, &frameFbo_);
         glGenTextures(1, &frameColor_);
-        glGenRenderbuffers(1, &frameDepth_);
     }
     glBindTexture(GL_TEXTURE_2D, frameColor_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
+    // Only a scene drawn into the frame itself needs its depth: a multisampled one has its own, and the UI
+    // drawn over the resolved scene tests none.
+    if (!msaa_.fbo) {
+        if (!frameDepth_) glGenRenderbuffers(1, &frameDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    } else if (frameDepth_) {
+        glDeleteRenderbuffers(1, &frameDepth_);
+        frameDepth_ = 0;
+    }
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
