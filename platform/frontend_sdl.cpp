@@ -46,8 +46,15 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         // Multisampled and reduced frames are drawn into targets of their own and copied into the window;
         // the others are drawn straight into it, so it needs a depth buffer and the frame's 8-bit colour
-        // (SDL's smallest default sizes could give a 16-bit window).
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        // (SDL's smallest default sizes could give a 16-bit window). A named preset kept for the whole run
+        // that never draws into the window leaves its depth out: a software rasteriser would hold those
+        // 3.75 MiB all the same. Any other quality may be changed at run time, into one that does.
+        bool intoWindow = true;
+        if (options.preset && !options.adaptiveQuality) {
+            const RenderQuality fixed = PresetQuality(*options.preset);
+            intoWindow = fixed.samples == 0 && fixed.resolutionScale >= 1;
+        }
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, intoWindow ? 24 : 0);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);

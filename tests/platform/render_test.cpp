@@ -386,6 +386,38 @@ TEST_F(RenderTest, TheFrameReadBackIsTheOneJustDrawnInEveryPreset) {
     }
 }
 
+// A window opened for one preset kept for the whole run holds only what that preset draws with (no depth
+// buffer where the frame is drawn into a target of its own), and shows the frame any window shows in that
+// preset. Each preset is drawn first in the window opened before: the fixture's, which can take any preset,
+// then the one opened for the preset before it (so software is drawn once in a window without depth, into a
+// frame of the renderer's own).
+TEST_F(RenderTest, AWindowOpenedForOnePresetShowsWhatAnyWindowShowsInIt) {
+    using Preset = bg::QualityPreset;
+    for (const Preset preset : {Preset::Full, Preset::Software, Preset::Low}) {
+        const char* name = bg::QualityPresetName(preset);
+        bg::FrontendOptions options;
+        options.width = 240;
+        options.height = 320;
+        options.preset = preset;
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
+        Frame();
+        const std::vector<uint8_t> anyWindow = pixels;
+        std::string error;
+        frontend.reset();
+        frontend = bg::Frontend::Create(options, &error);
+        ASSERT_TRUE(frontend) << name << ": " << error;
+        frontend->GetRenderer().KeepFrames(true);
+        frontend->Attach(scene);
+        Frame();
+        ASSERT_EQ(pixels.size(), anyWindow.size()) << name;
+        size_t differ = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            differ += pixels[i] != anyWindow[i];
+        EXPECT_EQ(differ, 0u) << name;
+        EXPECT_GT(At({0, 0.5f, 0}).r, 0.6f) << name << ": the block shows";
+    }
+}
+
 TEST_F(RenderTest, ParticlesDrawAndCountAsOneCall) {
     Frame();
     const int before = frontend->GetRenderer().Stats().drawCalls;
