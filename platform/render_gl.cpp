@@ -356,6 +356,24 @@ void main() {
 }
 )";
 
+// The reduced frame over the window: one triangle whose corners lie at (-1, -1), (3, -1) and (-1, 3), so the
+// window is covered with no diagonal seam, sampled at each window pixel's centre.
+const char* kScaleVs = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kScaleFs = R"(
+in vec2 vUv;
+out vec4 oColor;
+uniform sampler2D uFrame;
+void main() { oColor = texture(uFrame, vUv); }
+)";
+
 // defines: "#define NAME\n" lines that choose a variant of the source.
 GLuint CompileShader(GLenum kind, const char* source, const char* defines, std::string* error) {
     GLuint s = glCreateShader(kind);
@@ -523,6 +541,8 @@ constexpr PassState kGroundShadowPass{.depthTest = true,
 // Premultiplied: an additive particle writes no alpha, so the one blend mode serves both kinds.
 constexpr PassState kParticlePass{.depthTest = true, .blend = true};
 constexpr PassState kUiPass{.blend = true};
+// The reduced frame drawn over the whole window: every pixel written once, nothing tested.
+constexpr PassState kScalePass{};
 
 void Toggle(GLenum capability, bool on) {
     if (on)
@@ -699,11 +719,12 @@ void Stream(GLenum kind, GLuint buffer, const void* data, size_t bytes, size_t* 
     if (bytes) glBufferSubData(kind, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-// A framebuffer of renderbuffers, for targets that are only drawn into and blitted from.
+// A framebuffer of renderbuffers, for targets that are only drawn into and blitted from; or, sampled, with its
+// colour in a texture (colorTex) read with that filter.
 struct OffscreenBuffer {
-    GLuint fbo = 0, color = 0, depth = 0;
+    GLuint fbo = 0, color = 0, colorTex = 0, depth = 0;
     // False when the driver cannot make the framebuffer complete (too many samples, say).
-    bool Allocate(int width, int height, int samples);
+    bool Allocate(int width, int height, int samples, GLenum sampledFilter = GL_NONE);
     void Release();
 };
 
@@ -814,6 +835,9 @@ private:
     std::vector<GpuMesh> meshes_;
     std::vector<const Model*> meshModels_;
     int modelRevision_ = -1;
+    // The reduced frame's scale into the window; its triangle's corners come from the vertex index alone.
+    LazyProgram scaleProgram_{kScaleVs, kScaleFs};
+    GLuint scaleVao_ = 0;
     // Particle pass.
     LazyProgram particleProgram_{kParticleVs, kParticleFs};
     GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;
@@ -933,6 +957,7 @@ bool GlRenderer::Init(std::string* error) {
     linkWithQuality_ = true;
 
     glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(1, &scaleVao_);
 
     const float quad[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
     glGenVertexArrays(1, &particleVao_);
@@ -998,7 +1023,7 @@ GlRenderer::~GlRenderer() {
     const GLuint buffers[] = {instanceVbo_, particleQuad_, particleVbo_};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
-    const GLuint vaos[] = {particleVao_};
+    const GLuint vaos[] = {particleVao_, scaleVao_};
     for (GLuint v : vaos)
         if (v) glDeleteVertexArrays(1, &v);
 }
@@ -1051,18 +1076,33 @@ size_t GlRenderer::UiBuffers::Upload(const UiBatch& batch) {
     return vertexBytes + indexBytes;
 }
 
-bool OffscreenBuffer::Allocate(int width, int height, int samples) {
+bool OffscreenBuffer::Allocate(int width, int height, int samples, GLenum sampledFilter) {
     if (!fbo) {
         glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &color);
         glGenRenderbuffers(1, &depth);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    if (sampledFilter != GL_NONE) {
+        if (color) glDeleteRenderbuffers(1, &color);
+        color = 0;
+        if (!colorTex) glGenTextures(1, &colorTex);
+        glBindTexture(GL_TEXTURE_2D, colorTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(sampledFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(sampledFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
+    } else {
+        if (colorTex) glDeleteTextures(1, &colorTex);
+        colorTex = 0;
+        if (!color) glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    }
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
@@ -1070,6 +1110,7 @@ bool OffscreenBuffer::Allocate(int width, int height, int samples) {
 void OffscreenBuffer::Release() {
     if (fbo) glDeleteFramebuffers(1, &fbo);
     if (color) glDeleteRenderbuffers(1, &color);
+    if (colorTex) glDeleteTextures(1, &colorTex);
     if (depth) glDeleteRenderbuffers(1, &depth);
     *this = OffscreenBuffer{};
 }
@@ -1107,6 +1148,7 @@ void GlRenderer::SetQuality(const RenderQuality& quality) {
         (quality_.vertexLighting ? vertexLitProgram_ : meshProgram_).Prepare();
         (quality_.vertexLighting ? unshadowedVertexLitProgram_ : unshadowedProgram_).Prepare();
         if (quality_.flatMovingShadows) groundShadowProgram_.Prepare();
+        if (scale_ < 1) scaleProgram_.Prepare();
     }
 }
 
@@ -1126,7 +1168,7 @@ void GlRenderer::EnsureTargets(int width, int height) {
     if (scale_ < 1) {
         sceneW_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale_)));
         sceneH_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale_)));
-        if (!small_.Allocate(sceneW_, sceneH_, 0)) {
+        if (!small_.Allocate(sceneW_, sceneH_, 0, GL_NEAREST)) {
             BG_LOG_WARN("render", "no reduced-resolution target; drawing at full size");
             small_.Release();
             sceneW_ = width;
@@ -1772,14 +1814,30 @@ void GlRenderer::ResolvePass() {
 // Copies the frame to `to` at the window's size: scaled up, filtered, when it was drawn small.
 void GlRenderer::BlitFrame(GLuint to) {
     const RenderTarget frame = FrameTarget();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
     // A frame a whole number of times smaller (the low preset's half) is scaled by repeating its pixels: as
-    // sharp as it was drawn, and a software rasteriser's blit reads one texel a pixel instead of four.
+    // sharp as it was drawn, and a software rasteriser reads one texel a pixel instead of four. It is drawn
+    // as one triangle over the window rather than blitted: Mesa's blitter shades each of the window's pixels
+    // with a dearer program (on llvmpipe 31 instructions a pixel in its shader, a quarter of the low preset's
+    // whole frame, against 26 for the whole draw).
     const bool whole = targetW_ % frame.width == 0 && targetH_ % frame.height == 0 &&
                        targetW_ / frame.width == targetH_ / frame.height;
-    glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, targetW_, targetH_, GL_COLOR_BUFFER_BIT,
-                      whole ? GL_NEAREST : GL_LINEAR);
+    if (whole && small_.colorTex) {
+        Bind({to, targetW_, targetH_});
+        Apply(kScalePass);
+        glUseProgram(scaleProgram_);
+        glUniform1i(glGetUniformLocation(scaleProgram_, "uFrame"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, small_.colorTex);
+        glBindVertexArray(scaleVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        ++stats_.drawCalls;
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, targetW_, targetH_, GL_COLOR_BUFFER_BIT,
+                          whole ? GL_NEAREST : GL_LINEAR);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
