@@ -456,6 +456,8 @@ private:
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    // The indices before the outline shell's (which follow the body's), or all of them without a shell.
+    GLsizei bodyIndexCount = 0;
 };
 
 struct Instance {
@@ -783,8 +785,11 @@ private:
     void UseMeshProgram(const SceneView& view, bool vertexLighting, bool shadowed = true);
     void DrawLit(const SceneView& view, const std::vector<DrawItem>& items, bool vertexLighting);
     void SyncUiTextures(const RenderTarget& target);
-    void DrawGroups(const std::vector<DrawItem>& items) { DrawGroups(items.data(), items.data() + items.size()); }
-    void DrawGroups(const DrawItem* first, const DrawItem* last);
+    // bodiesOnly: without the outline shells.
+    void DrawGroups(const std::vector<DrawItem>& items, bool bodiesOnly = false) {
+        DrawGroups(items.data(), items.data() + items.size(), bodiesOnly);
+    }
+    void DrawGroups(const DrawItem* first, const DrawItem* last, bool bodiesOnly = false);
     void SetInstanceAttribs(size_t firstInstance);
 
     RenderQuality quality_;  // with the GPU's choices filled in
@@ -1268,6 +1273,18 @@ int GlRenderer::MeshSlot(const Model* model) {
     }
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    // The shell's vertices are the ones without a normal (the shaders draw them unlit by the same test).
+    g.bodyIndexCount = g.indexCount;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const auto unlit = [&](size_t k) {
+            const Vec3& n = mesh.vertices[mesh.indices[t + k]].normal;
+            return glm::dot(n, n) < 0.25f;
+        };
+        if (unlit(0) && unlit(1) && unlit(2)) {
+            g.bodyIndexCount = static_cast<GLsizei>(t);
+            break;
+        }
+    }
     meshes_.push_back(g);
     meshModels_.push_back(model);
     model->gpuSlot = static_cast<int>(meshes_.size() - 1);
@@ -1293,7 +1310,7 @@ void GlRenderer::SetInstanceAttribs(size_t firstInstance) {
 // flush's fixed cost stays small: on the largest stage 500 to 2000 all beat one piece by 1 to 9 ms.
 constexpr int kFlushTriangles = 1000;
 
-void GlRenderer::DrawGroups(const DrawItem* items, const DrawItem* last) {
+void GlRenderer::DrawGroups(const DrawItem* items, const DrawItem* last, bool bodiesOnly) {
     const size_t count = static_cast<size_t>(last - items);
     for (size_t i = 0; i < count;) {
         size_t j = i + 1;
@@ -1303,10 +1320,10 @@ void GlRenderer::DrawGroups(const DrawItem* items, const DrawItem* last) {
         const GpuMesh& m = meshes_[static_cast<size_t>(items[i].slot)];
         glBindVertexArray(m.vao);
         SetInstanceAttribs(items[i].instance);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(j - i));
+        const GLsizei indices = bodiesOnly ? m.bodyIndexCount : m.indexCount;
+        glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(j - i));
         ++stats_.drawCalls;
-        const int triangles = m.indexCount / 3 * static_cast<int>(j - i);
+        const int triangles = indices / 3 * static_cast<int>(j - i);
         stats_.triangles += triangles;
         // A software rasteriser bins a target's draws on this thread and shades none of them until they are
         // flushed: handed over in pieces, its threads shade one piece while the next is binned, instead of
@@ -1460,6 +1477,15 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
                 lists.standingRects.push_back(rect);
                 return;
             }
+        }
+        // A caster flattened onto the floor lands around its centre's foot along the light, its bounding sphere
+        // stretched by at most 1 + 1 / the light's height; a sphere around centre and foot holds the caster and
+        // its shadow. One the camera cannot see is not drawn.
+        if (view.flatShadows && !seen) {
+            const Vec3 toLight = -view.lightForward;
+            const Vec3 foot = centre - toLight * (std::max(centre.y - kGroundShadowHeight, 0.0f) / toLight.y);
+            const float reach = glm::length(centre - foot) * 0.5f + radius * (1.0f + 1.0f / toLight.y);
+            if (!view.frustum.Sphere((centre + foot) * 0.5f, reach)) return;
         }
         if (view.staticShadows) lists.casterRects.push_back(TexelRect(view, centre, radius));
         lists.casters.push_back({slot, index, depth});
@@ -1759,7 +1785,8 @@ void GlRenderer::GroundShadowPass(const SceneView& view, const DrawLists& lists)
     glUniform1i(loc("uShadowMap"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, standingTex_);
-    DrawGroups(lists.casters);
+    // A shell's flattened rim would only widen the shadow by its thickness, at twice the triangles.
+    DrawGroups(lists.casters, true);
     glDisable(GL_STENCIL_TEST);
     glBindVertexArray(0);
 }
