@@ -13,6 +13,17 @@
 
 namespace bg {
 
+// A colour texture the renderer draws into and then samples (the reduced frame): on the desktop given no
+// size and BGRA pixels, which Mesa stores as BGRA, the order its software rasteriser reads fastest; ES
+// has no BGRA textures.
+#ifdef __EMSCRIPTEN__
+inline constexpr GLint kSampledColorInternalFormat = GL_RGBA8;
+inline constexpr GLenum kSampledColorFormat = GL_RGBA;
+#else
+inline constexpr GLint kSampledColorInternalFormat = GL_RGBA;
+inline constexpr GLenum kSampledColorFormat = GL_BGRA;
+#endif
+
 // Sets SDL's GL attributes for the context the renderer needs; call before the window is created.
 void RequestGlContext();
 
