@@ -73,7 +73,12 @@ public:
     bool Add(const std::string& name, const Json& j, std::string* error);
     const Model* Find(std::string_view name) const;
     const std::map<std::string, std::unique_ptr<Model>, std::less<>>& All() const { return models_; }
-    void Clear() { models_.clear(); }
+    // The models go with their pointers: the revision moves, as for any change, so that what holds a pointer
+    // from before (a renderer's uploads) knows it belongs to nothing.
+    void Clear() {
+        models_.clear();
+        ++revision_;
+    }
     // Incremented whenever the set of models changes, so renderers know to drop their uploads.
     int Revision() const { return revision_; }
 

@@ -1006,8 +1006,10 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
-    for (const Model* m : meshModels_)
-        m->gpuSlot = -1;
+    // Models the library let go since the uploads are gone; only those it still holds are told.
+    if (Models().Revision() == modelRevision_)
+        for (const Model* m : meshModels_)
+            m->gpuSlot = -1;
     msaa_.Release();
     small_.Release();
     uiBuffers_.Release();
