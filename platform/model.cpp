@@ -570,6 +570,7 @@ void AddOutline(Model& model, float width, const Vec4& color) {
             e = 0;
         verts.push_back(v);
     }
+    model.mesh.shellFirstIndex = triangles;
     for (size_t t = 0; t + 2 < triangles; t += 3) {
         const auto a = model.mesh.indices[t], b = model.mesh.indices[t + 1], c = model.mesh.indices[t + 2];
         model.mesh.indices.push_back(static_cast<uint16_t>(a + count));

@@ -15,6 +15,7 @@
 
 #include "platform/fields.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -34,8 +35,12 @@ struct MeshVertex {
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<uint16_t> indices;  // triangles, counter-clockwise seen from outside
+    // Where the outline shell's indices begin (they follow the body's); past the end without a shell.
+    size_t shellFirstIndex = SIZE_MAX;
 
     size_t TriangleCount() const { return indices.size() / 3; }
+    // The indices of the body alone, without its outline shell.
+    size_t BodyIndexCount() const { return std::min(shellFirstIndex, indices.size()); }
 };
 
 struct Model {

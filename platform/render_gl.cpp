@@ -1276,18 +1276,7 @@ int GlRenderer::MeshSlot(const Model* model) {
     }
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh.indices.size());
-    // The shell's vertices are the ones without a normal (the shaders draw them unlit by the same test).
-    g.bodyIndexCount = g.indexCount;
-    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const auto unlit = [&](size_t k) {
-            const Vec3& n = mesh.vertices[mesh.indices[t + k]].normal;
-            return glm::dot(n, n) < 0.25f;
-        };
-        if (unlit(0) && unlit(1) && unlit(2)) {
-            g.bodyIndexCount = static_cast<GLsizei>(t);
-            break;
-        }
-    }
+    g.bodyIndexCount = static_cast<GLsizei>(mesh.BodyIndexCount());
     meshes_.push_back(g);
     meshModels_.push_back(model);
     model->gpuSlot = static_cast<int>(meshes_.size() - 1);

@@ -159,6 +159,9 @@ TEST(ModelShapes, FlatPartsHaveFaceNormalsAndOutlinesAddAnUnlitInvertedShell) {
     const bg::Model outlined = Build(R"({"parts":[{"shape":"roundbox","size":[1,1,1]}],
                                          "outline":{"width":0.05,"color":[0,0,0]}})");
     EXPECT_EQ(outlined.mesh.TriangleCount(), 2 * plain.mesh.TriangleCount());
+    // What draws the body alone stops where the shell begins.
+    EXPECT_EQ(plain.mesh.BodyIndexCount(), plain.mesh.indices.size());
+    EXPECT_EQ(outlined.mesh.BodyIndexCount(), plain.mesh.indices.size());
     // The shell winds inwards, so the whole mesh encloses less than the plain box alone.
     EXPECT_LT(SignedVolume(outlined.mesh), 0);
     EXPECT_NEAR(outlined.boundsMax.x, 0.55f, 0.01f);
