@@ -15,11 +15,29 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 namespace bg {
 
 namespace {
+
+// SDL moves on to its offscreen driver when no display answers (DISPLAY names a server that is gone, or
+// none is running): the game would then play on with no window to see or close. Drawing without a window
+// is for tests and tools, which ask for it by name.
+bool WindowDriverReached(std::string* error) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0))
+        return true;
+    std::string asked = SDL_GetHint(SDL_HINT_VIDEODRIVER) ? SDL_GetHint(SDL_HINT_VIDEODRIVER) : "";
+    std::transform(asked.begin(), asked.end(), asked.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (asked.find(driver) != std::string::npos) return true;
+    *error = "cannot open a window: no display answered (DISPLAY is \"" +
+             std::string(SDL_getenv("DISPLAY") ? SDL_getenv("DISPLAY") : "") +
+             "\"); use --headless, or SDL_VIDEODRIVER=offscreen to draw without a window";
+    return false;
+}
 
 class SdlFrontend final : public Frontend {
 public:
@@ -42,6 +60,7 @@ public:
             *error = std::string("cannot start the video system: ") + SDL_GetError();
             return false;
         }
+        if (!WindowDriverReached(error)) return false;
         RequestGlContext();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         // Multisampled and reduced frames are drawn into targets of their own and copied into the window;

@@ -147,4 +147,23 @@ TEST_F(CliTest, AMalformedTimelineStopsWithItsLineNumber) {
               "input: " + timeline.string() + ": line 3: unknown event \"lift\" (down, move, up, key, keyup, pad or stick)\n");
 }
 
+// With no display to reach, SDL would carry on with its offscreen driver and the game would play where no
+// one can see or close it; it stops and says why instead. Asked for by name, drawing offscreen still works.
+TEST_F(CliTest, ARenderedRunWithoutADisplayStopsUnlessOffscreenWasAskedFor) {
+    if (fs::exists("/dev/dri")) GTEST_SKIP() << "a DRM device could give SDL a real display";
+    const fs::path runtime = dir / "runtime";
+    fs::create_directories(runtime);
+    const std::string noDisplay =
+        "-u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:65000 XDG_RUNTIME_DIR=" + runtime.string();
+    const std::string args = "--frames 2 --size 90x160" + DataDir();
+
+    Result r = game_run::Run(args, noDisplay);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot open a window: no display answered (DISPLAY is \":65000\")"), std::string::npos)
+        << r.err;
+
+    r = game_run::Run(args, noDisplay + " SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 }  // namespace

@@ -29,9 +29,10 @@ struct Result {
 };
 
 // Runs blastgrid with these arguments, without a sound device or standard input; captures both outputs.
-inline Result Run(const std::string& args) {
+// `environment` goes before the command, as `env` takes it ("-u NAME", "NAME=value").
+inline Result Run(const std::string& args, const std::string& environment = "") {
     const fs::path errFile = fs::temp_directory_path() / ("bg_run_err_" + std::to_string(::getpid()));
-    const std::string command = std::string("ALSOFT_DRIVERS=null ") + BLASTGRID_EXE + " " + args + " 2>" +
+    const std::string command = "env " + environment + " ALSOFT_DRIVERS=null " + BLASTGRID_EXE + " " + args + " 2>" +
                                 errFile.string() + " </dev/null";
     Result r;
     FILE* pipe = popen(command.c_str(), "r");
