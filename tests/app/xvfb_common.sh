@@ -14,15 +14,20 @@ cleanup() {
 trap cleanup EXIT
 
 # The server picks a free display itself and writes its number: suites running side by side, or another
-# X server on the machine, never share one.
-Xvfb -displayfd 3 -screen 0 720x1100x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# X server on the machine, never share one. It must not reset when its last client leaves: a reset closes
+# every connection, and the game's, arriving just after the probe below left, was closed with them on a
+# busy machine (the game then drew into SDL's offscreen driver, and no window ever showed).
+Xvfb -displayfd 3 -screen 0 720x1100x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+answered=0
+for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && { answered=1; break; }; sleep 0.1; done
+[ "$answered" -eq 1 ] || { echo "Xvfb on $DISPLAY did not answer"; exit 1; }
 mkdir -p "$work/data"
-unset SDL_VIDEODRIVER
+# Only X: a game that cannot reach the server must fail here, not draw somewhere no one looks.
+export SDL_VIDEODRIVER=x11
 
 # Sets `window` to the game's window, or fails the test. The window is looked for by its title and, should
 # that miss, by the game's process id: a search that found nothing twice in a day here, with the game
