@@ -828,6 +828,7 @@ private:
     std::vector<glm::ivec4> movedRects_;
     bool shadowIsStanding_ = false;  // outside movedRects_
     std::vector<glm::ivec4> copyRects_;
+    std::vector<uint16_t> sortedIndices_;  // while uploading a mesh
     uint32_t frameNumber_ = 0;
     // Opaque and transparent passes.
     LazyProgram meshProgram_{kMeshVs, kMeshFs};
@@ -1235,6 +1236,43 @@ void GlRenderer::DropMeshes() {
         m->gpuSlot = -1;
 }
 
+// The body's pieces highest first (the outline shell's triangles stay after them): the game's camera looks
+// down on every model, so what is higher on it mostly covers what is lower (a block's cap its top, a crate's
+// bands and planks its lid). Drawn in that order, the depth test turns the covered faces away before they
+// are shaded; drawn in the order they were built, a software rasteriser shaded a fifth of a stage's
+// fragments twice. A piece is a run of triangles that starts where one uses only vertices past all the
+// run's (a part, or a face of one, as the builder lays them): whole runs move, so the vertices a run
+// shares stay together for the vertex cache.
+const std::vector<uint16_t>& HighestFirst(const MeshData& mesh, std::vector<uint16_t>& sorted) {
+    const size_t body = mesh.BodyIndexCount() / 3;
+    struct Run {
+        float height;  // minus the mean height of its triangles, so that the sort puts the highest first
+        size_t first, count;
+    };
+    std::vector<Run> runs;
+    int runMax = -1;
+    float sum = 0;
+    for (size_t t = 0; t < body; ++t) {
+        const uint16_t* v = &mesh.indices[t * 3];
+        if (std::min({v[0], v[1], v[2]}) > runMax) {
+            if (!runs.empty()) runs.back().height = -sum / static_cast<float>(runs.back().count);
+            runs.push_back({0, t, 0});
+            sum = 0;
+        }
+        runMax = std::max({runMax, static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])});
+        for (int k = 0; k < 3; ++k) sum += mesh.vertices[v[k]].position.y;
+        ++runs.back().count;
+    }
+    if (!runs.empty()) runs.back().height = -sum / static_cast<float>(runs.back().count);
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.height < b.height; });
+    sorted.clear();
+    for (const Run& r : runs)
+        sorted.insert(sorted.end(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(r.first * 3),
+                      mesh.indices.begin() + static_cast<std::ptrdiff_t>((r.first + r.count) * 3));
+    sorted.insert(sorted.end(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(body * 3), mesh.indices.end());
+    return sorted;
+}
+
 int GlRenderer::MeshSlot(const Model* model) {
     if (Models().Revision() != modelRevision_) {
         // The library changed: its models are new objects, the old uploads belong to nothing.
@@ -1246,6 +1284,7 @@ int GlRenderer::MeshSlot(const Model* model) {
         return model->gpuSlot;
     MeshData scratch;
     const MeshData& mesh = model->Mesh(scratch, quality_.meshDetail);
+    const std::vector<uint16_t>& indices = HighestFirst(mesh, sortedIndices_);
     GpuMesh g;
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
@@ -1255,9 +1294,8 @@ int GlRenderer::MeshSlot(const Model* model) {
                  mesh.vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
     const GLsizei s = sizeof(MeshVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s,

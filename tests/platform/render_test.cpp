@@ -465,6 +465,27 @@ TEST_F(RenderTest, EveryPresetKeepsTheColoursAndTheShadow) {
     }
 }
 
+// A model of parts keeps every face and its outline whatever order the renderer draws its triangles in:
+// the cap on top shows its colour, the body its own beside and below it, the dark rim around the outside.
+TEST_F(RenderTest, AModelsCapBodyAndOutlineAllShowInEveryPreset) {
+    Add("Capped", R"({"parts":[
+        {"shape":"roundbox","size":[1,1,1],"radius":0.05,"position":[0,0.5,0],"color":"#e03020"},
+        {"shape":"box","size":[0.5,0.1,0.5],"position":[0,1.05,0],"color":"#2040e0"}],
+        "outline":{"width":0.04,"color":"#101010"}})");
+    ASSERT_TRUE(block->SetModel("Capped"));
+    for (const auto preset : {bg::QualityPreset::Full, bg::QualityPreset::Software, bg::QualityPreset::Low}) {
+        SCOPED_TRACE(bg::QualityPresetName(preset));
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
+        Frame();
+        const bg::Vec3 cap = At({0, 1.1f, 0}), top = At({-0.4f, 1, 0.4f}), front = At({-0.2f, 0.5f, -0.5f});
+        EXPECT_GT(cap.b, cap.r + 0.2f) << "the cap";
+        EXPECT_GT(top.r, top.b + 0.2f) << "the body's top beside the cap";
+        EXPECT_GT(front.r, front.b + 0.2f) << "the body's front";
+        // Two outline widths left of the body's left edge, halfway up: the rim, darker than body and ground.
+        EXPECT_LT(Luma(At({-0.53f, 0.5f, -0.3f})), 0.15f) << "the outline";
+    }
+}
+
 // A renderer lit per vertex in the full preset (the surroundings' ground) keeps its colour and the shadows
 // cast on it, looks as it does in the software preset, and still draws in front of what it hides.
 TEST_F(RenderTest, VertexLitRenderersKeepColourAndShadowInTheFullPreset) {
