@@ -410,7 +410,8 @@ int Fewer(int segments, float detail, int least) {
                       segments);
 }
 
-bool BuildPart(KeyReader& r, const std::string& shape, LocalMesh& local, float detail) {
+// sharpBelow: rounded-box edges of a smaller radius are built sharp (a model's reduced-detail bevels).
+bool BuildPart(KeyReader& r, const std::string& shape, LocalMesh& local, float detail, float sharpBelow) {
     if (shape == "roundbox" || shape == "box") {
         Vec3 size(1);
         float radius = shape == "box" ? 0.0f : 0.1f;
@@ -422,7 +423,7 @@ bool BuildPart(KeyReader& r, const std::string& shape, LocalMesh& local, float d
         }
         if (!r.Finish("a " + shape)) return false;
         if (size.x <= 0 || size.y <= 0 || size.z <= 0) return r.Fail("size", "every side must be above 0");
-        RoundBox(local, size, radius, Fewer(segments, detail, 1));
+        RoundBox(local, size, radius < sharpBelow ? 0.0f : radius, Fewer(segments, detail, 1));
     } else if (shape == "sphere") {
         float radius = 0.5f, arc = 1;
         int segments = 12, rings = 8;
@@ -620,8 +621,9 @@ bool BuildModel(const Json& j, Model* out, std::string* error, float detail) {
     }
     KeyReader top(j, "");
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() != "parts" && it.key() != "outline" && it.key() != "comment") {
-            *error = it.key() + ": unknown field (a model takes parts, outline and comment)";
+        if (it.key() != "parts" && it.key() != "outline" && it.key() != "lowDetailSharpBelow" &&
+            it.key() != "comment") {
+            *error = it.key() + ": unknown field (a model takes parts, outline, lowDetailSharpBelow and comment)";
             return false;
         }
     }
@@ -631,6 +633,13 @@ bool BuildModel(const Json& j, Model* out, std::string* error, float detail) {
         *error = "parts: expected a non-empty array of parts";
         return false;
     }
+    float sharpBelow = 0;
+    top.Number("lowDetailSharpBelow", &sharpBelow, 0);
+    if (!top.error.empty()) {
+        *error = top.error;
+        return false;
+    }
+    if (detail >= 1) sharpBelow = 0;
     for (size_t p = 0; p < parts->size(); ++p) {
         const Json& pj = (*parts)[p];
         const std::string path = "parts[" + std::to_string(p) + "]";
@@ -657,7 +666,7 @@ bool BuildModel(const Json& j, Model* out, std::string* error, float detail) {
         r.Number("rim", &mat.rim, 0);
         r.Flag("flat", &flat);
         LocalMesh local;
-        if (!BuildPart(r, shape, local, detail)) {
+        if (!BuildPart(r, shape, local, detail, sharpBelow)) {
             *error = r.error;
             return false;
         }

@@ -8,7 +8,13 @@
 //   { "parts": [ { "shape": "roundbox", "size": [0.8, 0.8, 0.8], "radius": 0.1,
 //                  "position": [0, 0.4, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
 //                  "color": [0.5, 0.55, 0.65], "emissive": [0, 0, 0], "rim": 0.3 } ],
-//     "outline": { "width": 0.02, "color": [0.1, 0.1, 0.15] } }
+//     "outline": { "width": 0.02, "color": [0.1, 0.1, 0.15] },
+//     "lowDetailSharpBelow": 0.045 }
+//
+// lowDetailSharpBelow (optional): built with less detail, the model's rounded boxes whose edges are rounded
+// by less than this are built with sharp edges. At the low preset's half resolution such a bevel is a pixel
+// or two wide, yet its thin strips cost a software rasteriser as much as a face; a stage's blocks and walls
+// say it, the models a player watches closely (characters, enemies, bombs, pickups) do not.
 //
 // Units are world units (a grid cell is 0.8); y is up and a model faces +z. Colours are sRGB, three or
 // four numbers from 0 to 1, or "#rrggbb".

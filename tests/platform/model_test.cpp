@@ -185,11 +185,37 @@ TEST(ModelErrors, NameTheFieldAndWhatIsWrong) {
         {R"({"parts":[{"shape":"extrude","points":[[0,0],[1,1],[1,0],[0,1]]}]})",
          "parts[0].points: the outline encloses no area"},
         {R"({"parts":[{"shape":"box"}],"outline":{"width":0}})", "outline.width: expected a number above 0"},
+        {R"({"parts":[{"shape":"box"}],"lowDetailSharpBelow":-1})",
+         "lowDetailSharpBelow: expected a number of at least 0"},
     };
     for (const auto& [json, expected] : cases) {
         const std::string error = BuildError(json);
         EXPECT_NE(error.find(expected), std::string::npos) << json << "\n  got: " << error;
     }
+}
+
+// A stage block's thin bevels are built sharp with less detail, its broad rounding stays; the full build
+// ignores the key.
+TEST(ModelShapes, LowDetailSharpensOnlyTheBevelsBelowTheModelsThreshold) {
+    const char* base = R"({"parts":[{"shape":"roundbox","size":[0.8,0.8,0.8],"radius":0.1,"segments":1},
+                                    {"shape":"roundbox","size":[0.8,0.1,0.8],"radius":0.04,"segments":1}])";
+    const std::string sharpened = std::string(base) + R"(,"lowDetailSharpBelow":0.045})";
+    const std::string plain = std::string(base) + "}";
+    auto build = [](const std::string& text, float detail) {
+        bg::Model m;
+        std::string error;
+        EXPECT_TRUE(bg::BuildModel(bg::Json::parse(text), &m, &error, detail)) << error;
+        return m.mesh;
+    };
+    const bg::MeshData full = build(sharpened, 1), fullPlain = build(plain, 1);
+    EXPECT_EQ(full.indices, fullPlain.indices);
+    ASSERT_EQ(full.vertices.size(), fullPlain.vertices.size());
+    const bg::MeshData low = build(sharpened, 0.5f), lowPlain = build(plain, 0.5f);
+    // 44 triangles a bevelled box of one segment, 12 a sharp one.
+    EXPECT_EQ(lowPlain.TriangleCount(), 88u);
+    EXPECT_EQ(low.TriangleCount(), 44u + 12u);
+    EXPECT_EQ(OpenEdges(low), 0);
+    EXPECT_GT(SignedVolume(low), 0.0);
 }
 
 TEST(ModelLibrary, FaultsNameTheFileUnderModels) {
