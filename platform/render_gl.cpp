@@ -1776,16 +1776,21 @@ void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
     // The stencil marks the pixels the ground shadows have darkened.
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    // First: a single-sample draw fills a pixel's samples only where its centre passes the depth test, so
-    // drawn after the models standing on it, it would leave the clear colour along their smoothed edges.
-    if (!lists.singleOpaque.empty() || !lists.singleVertexLit.empty()) {
+    // With multisampling, first: a single-sample draw fills a pixel's samples only where its centre passes
+    // the depth test, so drawn after the models standing on it, it would leave the clear colour along their
+    // smoothed edges. Without, last: the models standing on the ground then hide it before it is shaded.
+    const bool singleFirst = samples_ > 0;
+    auto drawSingle = [&] {
+        if (lists.singleOpaque.empty() && lists.singleVertexLit.empty()) return;
         SetMultisampling(false);
         DrawLit(view, lists.singleOpaque, quality_.vertexLighting);
         DrawLit(view, lists.singleVertexLit, true);
         SetMultisampling(true);
-    }
+    };
+    if (singleFirst) drawSingle();
     DrawLit(view, lists.opaque, quality_.vertexLighting);
     DrawLit(view, lists.vertexLit, true);
+    if (!singleFirst) drawSingle();
 }
 
 // The moving casters' shadows on the ground plane. A flattened mesh covers much of its own shadow several
