@@ -30,11 +30,12 @@ bool WindowDriverReached(std::string* error) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0))
         return true;
-    std::string asked = SDL_GetHint(SDL_HINT_VIDEODRIVER) ? SDL_GetHint(SDL_HINT_VIDEODRIVER) : "";
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string asked = hint ? hint : "";
     std::transform(asked.begin(), asked.end(), asked.begin(), [](unsigned char c) { return std::tolower(c); });
     if (asked.find(driver) != std::string::npos) return true;
-    *error = "cannot open a window: no display answered (DISPLAY is \"" +
-             std::string(SDL_getenv("DISPLAY") ? SDL_getenv("DISPLAY") : "") +
+    const char* display = SDL_getenv("DISPLAY");
+    *error = std::string("cannot open a window: no display answered (DISPLAY is \"") + (display ? display : "") +
              "\"); use --headless, or SDL_VIDEODRIVER=offscreen to draw without a window";
     return false;
 }

@@ -828,7 +828,6 @@ private:
     std::vector<glm::ivec4> movedRects_;
     bool shadowIsStanding_ = false;  // outside movedRects_
     std::vector<glm::ivec4> copyRects_;
-    std::vector<uint16_t> sortedIndices_;  // while uploading a mesh
     uint32_t frameNumber_ = 0;
     // Opaque and transparent passes.
     LazyProgram meshProgram_{kMeshVs, kMeshFs};
@@ -1243,29 +1242,25 @@ void GlRenderer::DropMeshes() {
 // fragments twice. A piece is a run of triangles that starts where one uses only vertices past all the
 // run's (a part, or a face of one, as the builder lays them): whole runs move, so the vertices a run
 // shares stay together for the vertex cache.
-const std::vector<uint16_t>& HighestFirst(const MeshData& mesh, std::vector<uint16_t>& sorted) {
+std::vector<uint16_t> HighestFirst(const MeshData& mesh) {
     const size_t body = mesh.BodyIndexCount() / 3;
     struct Run {
-        float height;  // minus the mean height of its triangles, so that the sort puts the highest first
+        float heightSum;  // of its triangles' corners
         size_t first, count;
+        float Height() const { return heightSum / static_cast<float>(count); }
     };
     std::vector<Run> runs;
     int runMax = -1;
-    float sum = 0;
     for (size_t t = 0; t < body; ++t) {
         const uint16_t* v = &mesh.indices[t * 3];
-        if (std::min({v[0], v[1], v[2]}) > runMax) {
-            if (!runs.empty()) runs.back().height = -sum / static_cast<float>(runs.back().count);
-            runs.push_back({0, t, 0});
-            sum = 0;
-        }
+        if (std::min({v[0], v[1], v[2]}) > runMax) runs.push_back({0, t, 0});
         runMax = std::max({runMax, static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])});
-        for (int k = 0; k < 3; ++k) sum += mesh.vertices[v[k]].position.y;
+        for (int k = 0; k < 3; ++k) runs.back().heightSum += mesh.vertices[v[k]].position.y;
         ++runs.back().count;
     }
-    if (!runs.empty()) runs.back().height = -sum / static_cast<float>(runs.back().count);
-    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.height < b.height; });
-    sorted.clear();
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.Height() > b.Height(); });
+    std::vector<uint16_t> sorted;
+    sorted.reserve(mesh.indices.size());
     for (const Run& r : runs)
         sorted.insert(sorted.end(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(r.first * 3),
                       mesh.indices.begin() + static_cast<std::ptrdiff_t>((r.first + r.count) * 3));
@@ -1284,7 +1279,7 @@ int GlRenderer::MeshSlot(const Model* model) {
         return model->gpuSlot;
     MeshData scratch;
     const MeshData& mesh = model->Mesh(scratch, quality_.meshDetail);
-    const std::vector<uint16_t>& indices = HighestFirst(mesh, sortedIndices_);
+    const std::vector<uint16_t> indices = HighestFirst(mesh);
     GpuMesh g;
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);

@@ -100,11 +100,10 @@ TEST(Camera, ProjectsWithPlusXRightAndPlusZUpFromAbove) {
 
 // ---- Drawn ---------------------------------------------------------------------------------------
 
-// A window through the offscreen video driver; the tests skip when no GL context can be had.
+// A window through the offscreen video driver (test_main asks for it); the tests skip when no GL context can be had.
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         bg::FrontendOptions options;
         options.width = 240;
         options.height = 320;
