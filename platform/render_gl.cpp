@@ -497,6 +497,12 @@ struct Frustum {
             if (glm::dot(Vec3(p), c) + p.w < -r) return false;
         return true;
     }
+    // The segment from a to b thickened by r: false only when it lies wholly outside one plane.
+    bool Capsule(const Vec3& a, const Vec3& b, float r) const {
+        for (const auto& p : planes)
+            if (glm::dot(Vec3(p), a) + p.w < -r && glm::dot(Vec3(p), b) + p.w < -r) return false;
+        return true;
+    }
 };
 
 // The shaders light in gamma-2 linear space (see the mesh vertex shader).
@@ -666,6 +672,9 @@ struct DrawLists {
     std::vector<DrawItem> opaque, vertexLit, singleOpaque, singleVertexLit, casters, standingCasters, transparent;
     std::vector<glm::ivec4> standingRects;  // the texels each of standingCasters covers, while gathering
     std::vector<glm::ivec4> casterRects;    // with static shadows, the texels the moving casters cover
+    // Per moving caster while gathering: the bounding sphere of one the camera cannot see (w = its radius),
+    // w < 0 for one it sees.
+    std::vector<Vec4> casterSpheres;
     // Boxes while gathering: every caster's, and every instance's by its index, to tell the receivers that
     // need the shadow lookup.
     std::vector<WorldBox> casterBoxes, boxes;
@@ -682,6 +691,7 @@ struct DrawLists {
         standingCasters.clear();
         standingRects.clear();
         casterRects.clear();
+        casterSpheres.clear();
         casterBoxes.clear();
         boxes.clear();
         bakeAll = false;
@@ -765,6 +775,7 @@ private:
 
     SceneView MakeView(const Scene& scene, const Camera& camera, const RenderTarget& target) const;
     void Gather(const Scene& scene, const SceneView& view, DrawLists& lists);
+    static void DropUnseenShadows(const SceneView& view, DrawLists& lists, float reach);
     void UploadInstances(const DrawLists& lists);
 
     // The passes, in frame order.
@@ -1514,6 +1525,7 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
         }
         if (view.staticShadows) lists.casterRects.push_back(TexelRect(view, centre, radius));
         lists.casters.push_back({slot, index, depth});
+        lists.casterSpheres.push_back(seen ? Vec4(0, 0, 0, -1) : Vec4(centre, radius));
     };
 
     const uint32_t layers = view.camera->CullingMask();
@@ -1566,6 +1578,7 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
     // A receiver no caster's shadow can reach is drawn without the lookup. Its lookups read a few texels
     // past its surface: the normal offset, the filter's taps and the bilinear comparison.
     const float reach = 6.0f * view.texelWorld;
+    if (view.shadows && !view.flatShadows) DropUnseenShadows(view, lists, reach);
     for (auto* list : {&lists.opaque, &lists.vertexLit, &lists.singleOpaque, &lists.singleVertexLit})
         for (DrawItem& d : *list) {
             if (view.shadows) {
@@ -1618,6 +1631,35 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
             d.instance = static_cast<uint32_t>(lists.instances.size() - 1);
         }
     }
+}
+
+// A moving caster the camera cannot see changes the picture only where its shadow falls on something the
+// camera sees, and a shadow darkens only what lies beyond its caster along the light: the caster's sphere
+// swept down the light to the lowest receiver seen, widened by how far past their surfaces the receivers'
+// lookups read. Casters whose sweep lies outside the view are left out of this frame's map; on the largest
+// stage they are most of the moving casters' triangles (enemies roaming beyond the screen's edges).
+void GlRenderer::DropUnseenShadows(const SceneView& view, DrawLists& lists, float reach) {
+    if (view.lightForward.y > -1e-3f) return;  // a level light's shadows run on without end
+    float lowest = std::numeric_limits<float>::max();
+    for (const auto* list : {&lists.opaque, &lists.vertexLit, &lists.singleOpaque, &lists.singleVertexLit,
+                             &lists.transparent})
+        for (const DrawItem& d : *list)
+            lowest = std::min(lowest, lists.boxes[d.instance].lo.y);
+    lowest -= reach;
+    size_t kept = 0;
+    for (size_t i = 0; i < lists.casters.size(); ++i) {
+        const Vec4& s = lists.casterSpheres[i];
+        if (s.w >= 0) {
+            const Vec3 centre(s);
+            const float drop = std::max(centre.y + s.w - lowest, 0.0f) / -view.lightForward.y;
+            if (!view.frustum.Capsule(centre, centre + view.lightForward * drop, s.w + reach)) continue;
+        }
+        lists.casters[kept] = lists.casters[i];
+        if (!lists.casterRects.empty()) lists.casterRects[kept] = lists.casterRects[i];
+        ++kept;
+    }
+    lists.casters.resize(kept);
+    if (!lists.casterRects.empty()) lists.casterRects.resize(kept);
 }
 
 void GlRenderer::UploadInstances(const DrawLists& lists) {

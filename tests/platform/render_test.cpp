@@ -727,20 +727,23 @@ TEST_F(RenderTest, AMovingCastersFlatShadowMatchesItsBakedOneAndShadesOnce) {
     }
 }
 
-// A moving caster outside the view still darkens the ground in it: a box flying high beyond the left edge
-// casts onto the middle of the stage.
-TEST_F(RenderTest, AMovingCasterOutOfViewStillCastsItsFlatShadowIntoIt) {
+// A moving caster outside the view still darkens the ground in it, whether its shadow goes into the map or
+// flat onto the floor: a box flying high beyond the left edge casts onto the middle of the stage.
+TEST_F(RenderTest, AMovingCasterOutOfViewStillCastsItsShadowIntoItInEveryPreset) {
     Add("Flyer", R"({"parts":[{"shape":"box","size":[0.5,0.5,0.5],"position":[0,0,0],"color":"#3060e0"}]})");
     bg::MeshRenderer* flyer = Show("Flyer", {-4.0f, 4.0f, 1.6f});
     // Where the light through the box's centre meets the ground (the light falls 0.84 across per unit down,
     // towards +x and -z).
     const bg::Vec3 shadow{-4.0f + 4.0f * 0.593f, 0, 1.6f - 4.0f * 0.593f}, litSpot{2.0f, 0, 2.0f};
-    frontend->GetRenderer().SetQuality(bg::PresetQuality(bg::QualityPreset::Low));
     const bg::Vec3 onScreen = camera->WorldToScreenPoint(flyer->GetTransform().localPosition);
     ASSERT_LT(onScreen.x, -40.0f) << "the box itself is well out of view";
-    for (int i = 0; i < 4; ++i) {
-        flyer->GetTransform().localPosition.x = -4.0f + (i % 2 ? 0.001f : 0.0f);
-        Frame();
-        EXPECT_LT(Luma(At(shadow)), Luma(At(litSpot)) * 0.8f) << "frame " << i;
+    for (int p = 0; p < bg::kQualityPresetCount; ++p) {
+        const auto preset = static_cast<bg::QualityPreset>(p);
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
+        for (int i = 0; i < 4; ++i) {
+            flyer->GetTransform().localPosition.x = -4.0f + (i % 2 ? 0.001f : 0.0f);
+            Frame();
+            EXPECT_LT(Luma(At(shadow)), Luma(At(litSpot)) * 0.8f) << bg::QualityPresetName(preset) << ", frame " << i;
+        }
     }
 }
