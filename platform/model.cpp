@@ -537,6 +537,88 @@ void AppendPart(Model& model, const LocalMesh& local, const Mat4& xf, const Mate
     }
 }
 
+// A part's triangles in the model's index list, and whether the part is a closed convex solid (a box: its
+// faces bound all that lies within).
+struct PartSpan {
+    size_t firstIndex = 0, indexCount = 0;
+    bool solid = false;
+};
+
+// Drops the body's triangles that lie wholly inside another part's solid: a crate's lid under its band, a
+// post's inner faces in the crate's body, a block's foot under the block. No camera outside the model sees
+// them (a ray to them enters that solid first, through a face that stays), and a light's ray meets that
+// face first too, so pictures and shadows keep every pixel; but a software rasteriser covers them, tests
+// their depth and throws them away, at nearly the cost of shading them. A vertex counts as inside when it
+// is at least a millimetre within every face plane, well above the depth buffer's resolution. The outline
+// shell stays as it was built, from the whole body; the vertices no triangle uses any more are dropped.
+void DropEnclosed(MeshData& mesh, const std::vector<PartSpan>& parts) {
+    constexpr float kInside = 1e-3f;
+    struct Solid {
+        std::vector<Vec4> planes;  // outward normal, offset
+        Vec3 lo{1e30f}, hi{-1e30f};
+    };
+    std::vector<Solid> solids(parts.size());
+    bool any = false;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        if (!parts[p].solid) continue;
+        Solid& s = solids[p];
+        for (size_t t = parts[p].firstIndex; t < parts[p].firstIndex + parts[p].indexCount; t += 3) {
+            const Vec3 a = mesh.vertices[mesh.indices[t]].position, b = mesh.vertices[mesh.indices[t + 1]].position,
+                       c = mesh.vertices[mesh.indices[t + 2]].position;
+            const Vec3 g = glm::cross(b - a, c - a);
+            if (glm::length(g) < 1e-9f) continue;
+            const Vec3 n = glm::normalize(g);
+            s.planes.emplace_back(n, glm::dot(n, a));
+            for (const Vec3& v : {a, b, c}) {
+                s.lo = glm::min(s.lo, v);
+                s.hi = glm::max(s.hi, v);
+            }
+        }
+        any = any || !s.planes.empty();
+    }
+    if (!any) return;
+    auto inside = [&](const Solid& s, const Vec3& v) {
+        if (glm::any(glm::lessThan(v, s.lo)) || glm::any(glm::greaterThan(v, s.hi))) return false;
+        for (const Vec4& pl : s.planes)
+            if (glm::dot(Vec3(pl), v) > pl.w - kInside) return false;
+        return true;
+    };
+    std::vector<uint16_t> kept;
+    kept.reserve(mesh.indices.size());
+    for (size_t p = 0; p < parts.size(); ++p) {
+        for (size_t t = parts[p].firstIndex; t < parts[p].firstIndex + parts[p].indexCount; t += 3) {
+            bool hidden = false;
+            for (size_t q = 0; q < parts.size() && !hidden; ++q) {
+                if (q == p || solids[q].planes.empty()) continue;
+                hidden = inside(solids[q], mesh.vertices[mesh.indices[t]].position) &&
+                         inside(solids[q], mesh.vertices[mesh.indices[t + 1]].position) &&
+                         inside(solids[q], mesh.vertices[mesh.indices[t + 2]].position);
+            }
+            if (!hidden) kept.insert(kept.end(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(t),
+                                     mesh.indices.begin() + static_cast<std::ptrdiff_t>(t + 3));
+        }
+    }
+    const size_t body = mesh.BodyIndexCount();
+    if (kept.size() == body) return;
+    const size_t shell = kept.size();
+    kept.insert(kept.end(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(body), mesh.indices.end());
+    if (mesh.shellFirstIndex != SIZE_MAX) mesh.shellFirstIndex = shell;
+    // In their first order: the upload's grouping of a part's triangles reads it.
+    std::vector<int> remap(mesh.vertices.size(), -1);
+    for (uint16_t i : kept)
+        remap[i] = 0;
+    std::vector<MeshVertex> vertices;
+    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+        if (remap[v] < 0) continue;
+        remap[v] = static_cast<int>(vertices.size());
+        vertices.push_back(mesh.vertices[v]);
+    }
+    for (uint16_t& i : kept)
+        i = static_cast<uint16_t>(remap[i]);
+    mesh.vertices = std::move(vertices);
+    mesh.indices = std::move(kept);
+}
+
 // A darker shell around the whole model, pushed out along the smoothed normals and turned inside out, so
 // that only its rim shows around the silhouette. Its normals are zero: the shader draws it unlit.
 void AddOutline(Model& model, float width, const Vec4& color) {
@@ -640,6 +722,7 @@ bool BuildModel(const Json& j, Model* out, std::string* error, float detail) {
         return false;
     }
     if (detail >= 1) sharpBelow = 0;
+    std::vector<PartSpan> spans;
     for (size_t p = 0; p < parts->size(); ++p) {
         const Json& pj = (*parts)[p];
         const std::string path = "parts[" + std::to_string(p) + "]";
@@ -677,7 +760,9 @@ bool BuildModel(const Json& j, Model* out, std::string* error, float detail) {
         if (flat) Facet(local);
         const Mat4 xf = glm::translate(Mat4(1), position) * glm::mat4_cast(QuatFromEuler(rotation)) *
                         glm::scale(Mat4(1), scale);
+        const size_t first = out->mesh.indices.size();
         AppendPart(*out, local, xf, mat);
+        spans.push_back({first, out->mesh.indices.size() - first, shape == "roundbox" || shape == "box"});
     }
     const Json* outline = top.Object("outline");
     if (!top.error.empty()) {
@@ -700,6 +785,7 @@ bool BuildModel(const Json& j, Model* out, std::string* error, float detail) {
         *error = "more than 65535 vertices; use fewer segments";
         return false;
     }
+    DropEnclosed(out->mesh, spans);
     Vec3 lo(1e30f), hi(-1e30f);
     for (const auto& v : out->mesh.vertices) {
         lo = glm::min(lo, v.position);

@@ -168,6 +168,51 @@ TEST(ModelShapes, FlatPartsHaveFaceNormalsAndOutlinesAddAnUnlitInvertedShell) {
     EXPECT_EQ(OpenEdges(outlined.mesh), 0);
 }
 
+// A part's triangles wholly inside another part's box can never show (any ray to them crosses that box's
+// faces first) and are left out; any that reach the surface, or lie on it, stay.
+TEST(ModelShapes, TrianglesInsideAnotherPartsBoxAreLeftOutAndNoneThatCanShow) {
+    const std::string outer = R"({"shape":"box","size":[1,1,1]})";
+    const size_t sphere = Build(R"({"parts":[{"shape":"sphere","radius":0.6}]})").mesh.TriangleCount();
+    const size_t rounded =
+        Build(R"({"parts":[{"shape":"roundbox","size":[1,1,1],"radius":0.1}]})").mesh.TriangleCount();
+    const struct {
+        std::string parts;
+        size_t triangles;
+    } cases[] = {
+        {outer + R"(,{"shape":"box","size":[0.4,0.4,0.4]})", 12},
+        // Listed first, it is hidden all the same.
+        {R"({"shape":"box","size":[0.4,0.4,0.4]},)" + outer, 12},
+        {R"({"shape":"roundbox","size":[1,1,1],"radius":0.1},{"shape":"box","size":[0.4,0.4,0.4]})", rounded},
+        // Half out of the top: only its bottom face is inside.
+        {outer + R"(,{"shape":"box","size":[0.4,0.4,0.4],"position":[0,0.5,0]})", 12 + 10},
+        // Standing on the inside of the bottom face: that face lies on the surface and stays, its top goes.
+        {outer + R"(,{"shape":"box","size":[0.4,0.4,0.4],"position":[0,-0.3,0]})", 12 + 10},
+        // Turned and mirrored parts hide and are hidden alike.
+        {R"({"shape":"box","size":[1,1,1],"rotation":[0,45,0],"scale":[-1,1,1]},
+            {"shape":"box","size":[0.3,0.3,0.3],"rotation":[30,0,0]})",
+         12},
+        // A round shape is not a box: what it holds stays.
+        {R"({"shape":"sphere","radius":0.6},{"shape":"box","size":[0.4,0.4,0.4]})", sphere + 12},
+        // Two boxes crossing: every face of each reaches out of the other, so all stay.
+        {R"({"shape":"box","size":[1,0.4,0.4]},{"shape":"box","size":[0.4,1,0.4]})", 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parts);
+        const bg::Model m = Build(R"({"parts":[)" + c.parts + "]}");
+        EXPECT_EQ(m.mesh.TriangleCount(), c.triangles);
+        for (uint16_t i : m.mesh.indices)
+            ASSERT_LT(i, m.mesh.vertices.size());
+        EXPECT_GT(SignedVolume(m.mesh), 0);
+    }
+    // The outline shell is built from the whole body and keeps all of it; the body's hidden faces go.
+    const bg::Model outlined = Build(R"({"parts":[)" + outer + R"(,{"shape":"box","size":[0.4,0.4,0.4]}],
+                                         "outline":{"width":0.05,"color":[0,0,0]}})");
+    EXPECT_EQ(outlined.mesh.BodyIndexCount(), 12u * 3);
+    EXPECT_EQ(outlined.mesh.TriangleCount(), 12u + 24);
+    for (uint16_t i : outlined.mesh.indices)
+        ASSERT_LT(i, outlined.mesh.vertices.size());
+}
+
 TEST(ModelErrors, NameTheFieldAndWhatIsWrong) {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"parts":[{"shape":"box"},{"shape":"box"},{"shape":"cilinder"}]})",
