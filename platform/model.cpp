@@ -549,10 +549,10 @@ struct PartSpan {
 // them (a ray to them enters that solid first, through a face that stays), and a light's ray meets that
 // face first too, so pictures and shadows keep every pixel; but a software rasteriser covers them, tests
 // their depth and throws them away, at nearly the cost of shading them. A vertex counts as inside when it
-// is at least a millimetre within every face plane, well above the depth buffer's resolution. The outline
+// is a quarter millimetre or more within every face plane, a few steps of the depth buffer at the camera. The outline
 // shell stays as it was built, from the whole body; the vertices no triangle uses any more are dropped.
 void DropEnclosed(MeshData& mesh, const std::vector<PartSpan>& parts) {
-    constexpr float kInside = 1e-3f;
+    constexpr float kInside = 2.5e-4f;
     struct Solid {
         std::vector<Vec4> planes;  // outward normal, offset
         Vec3 lo{1e30f}, hi{-1e30f};
