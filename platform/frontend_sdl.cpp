@@ -104,11 +104,15 @@ public:
         if (!renderer_) return false;
         pads_ = std::make_unique<Gamepads>();
         if (options.preset || options.adaptiveQuality) {
-            const QualityPreset start = options.preset.value_or(
-                renderer_->SoftwareRasteriser() ? QualityPreset::Software : QualityPreset::Full);
+            const QualityPreset natural =
+                renderer_->SoftwareRasteriser() ? QualityPreset::Software : QualityPreset::Full;
+            const QualityPreset start = options.preset.value_or(natural);
             renderer_->SetQuality(PresetQuality(start));
             preset_ = start;
-            if (options.adaptiveQuality) adaptive_.emplace(start);
+            // Never dearer than the renderer's own preset: a software rasteriser draws full's multisampled,
+            // per-pixel-lit frame at several times the software preset's cost, and keeps its multisampled
+            // targets in the game's own memory.
+            if (options.adaptiveQuality) adaptive_.emplace(start, std::min(start, natural));
             BG_LOG_INFO("render", "quality %s%s", QualityPresetName(start),
                         options.adaptiveQuality ? ", adapting to the frame rate" : "");
         }

@@ -44,8 +44,8 @@ RenderQuality PresetQuality(QualityPreset preset) {
     return q;
 }
 
-AdaptiveQuality::AdaptiveQuality(QualityPreset start, const Settings& settings)
-    : settings_(settings), current_(start) {}
+AdaptiveQuality::AdaptiveQuality(QualityPreset start, const Settings& settings, QualityPreset dearest)
+    : settings_(settings), current_(std::max(start, dearest)), dearest_(dearest) {}
 
 double AdaptiveQuality::MedianSince(double since) {
     scratch_.clear();
@@ -62,17 +62,35 @@ bool AdaptiveQuality::AddFrame(double workSeconds, double now) {
     while (frames_.front().end < now - settings_.upWindow)
         frames_.pop_front();
     const double judged = now - judgedSince_;
-    if (now - lastStep_ < settings_.minStepInterval || judged < settings_.downWindow) return false;
+    if (judged < settings_.downWindow) return false;
     const int index = static_cast<int>(current_);
+    const double recent = MedianSince(now - settings_.downWindow);
+    if (measuring_ >= 0) {
+        // The dearer preset's frames over the cheaper one's. A scene that changed across the step can make
+        // either end wrong: the next step between the two measures again.
+        const bool cameDown = measuring_ < index;
+        const double dearer = cameDown ? medianBefore_ : recent, cheaper = cameDown ? recent : medianBefore_;
+        costRatio_[static_cast<size_t>(measuring_)] = std::clamp(dearer / std::max(cheaper, 1e-6), 1.0, 8.0);
+        measuring_ = -1;
+    }
+    if (now - lastStep_ < settings_.minStepInterval) return false;
     int next = index;
-    if (index + 1 < kQualityPresetCount &&
-        MedianSince(now - settings_.downWindow) > settings_.frameBudget * settings_.stepDownAbove)
+    double before = recent;
+    if (index + 1 < kQualityPresetCount && recent > settings_.frameBudget * settings_.stepDownAbove) {
         next = index + 1;
-    else if (index > 0 && judged >= settings_.upWindow &&
-             MedianSince(now - settings_.upWindow) < settings_.frameBudget * settings_.stepUpBelow)
-        next = index - 1;
+    } else if (index > static_cast<int>(dearest_) && judged >= settings_.upWindow) {
+        const double median = MedianSince(now - settings_.upWindow);
+        const double ratio = costRatio_[static_cast<size_t>(index - 1)];
+        if (median < settings_.frameBudget * settings_.stepUpBelow &&
+            (ratio == 0 || median * ratio < settings_.frameBudget)) {
+            next = index - 1;
+            before = median;
+        }
+    }
     if (next == index) return false;
     current_ = static_cast<QualityPreset>(next);
+    measuring_ = std::min(index, next);
+    medianBefore_ = before;
     lastStep_ = now;
     judgedSince_ = now;
     frames_.clear();

@@ -10,6 +10,7 @@
 
 #include "platform/render.h"
 
+#include <array>
 #include <deque>
 #include <optional>
 #include <string_view>
@@ -30,6 +31,12 @@ RenderQuality PresetQuality(QualityPreset preset);
 // between the two thresholds is the hysteresis: a preset that just got cheaper is not made dearer again
 // by the time it saved. Never more than one step a second, and a step restarts the window so the new
 // preset is judged on its own frames.
+//
+// Each step also measures how much dearer the one preset is than its neighbour (the median before the
+// step against the new preset's first window). A preset several times dearer than the room the frames
+// leave (full on a software rasteriser, or on a weak GPU) would otherwise be tried again every few
+// seconds and drop a second of frames each time; it is tried again only once the frames, scaled by that
+// measure, would fit the budget.
 class AdaptiveQuality {
 public:
     struct Settings {
@@ -41,8 +48,10 @@ public:
         double minStepInterval = 1.0;     // seconds between two steps, at least
     };
 
-    AdaptiveQuality(QualityPreset start, const Settings& settings);
-    explicit AdaptiveQuality(QualityPreset start) : AdaptiveQuality(start, Settings{}) {}
+    // Never steps dearer than `dearest`.
+    AdaptiveQuality(QualityPreset start, const Settings& settings, QualityPreset dearest = QualityPreset::Full);
+    explicit AdaptiveQuality(QualityPreset start, QualityPreset dearest = QualityPreset::Full)
+        : AdaptiveQuality(start, Settings{}, dearest) {}
 
     // One frame that took workSeconds, ending at `now` (seconds on any steady clock). True when the preset
     // changed with it.
@@ -59,7 +68,13 @@ private:
 
     Settings settings_;
     QualityPreset current_;
+    QualityPreset dearest_;
     double judgedSince_ = -1;  // when the current preset's frames began to count
+    // costRatio_[i]: preset i's frames over preset i + 1's, as last measured across a step between them;
+    // 0 until one is.
+    std::array<double, kQualityPresetCount - 1> costRatio_{};
+    int measuring_ = -1;        // the pair whose ratio the current preset's first window completes, or -1
+    double medianBefore_ = 0;   // the median that led to that step
     double lastStep_ = -1e9;
     std::deque<Frame> frames_;
     std::vector<float> scratch_;

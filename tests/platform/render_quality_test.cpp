@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -91,6 +92,73 @@ TEST(AdaptiveQuality, HoldsInsideTheHysteresisBandAndIgnoresSingleHitches) {
             EXPECT_EQ(changes, 0) << c.what;
             EXPECT_EQ(quality.Current(), c.start) << c.what;
         }
+    }
+}
+
+// Frames whose cost depends on the preset, as a real renderer's do: the clock runs `seconds` of frames,
+// each costing what the current preset costs.
+struct PresetClock {
+    AdaptiveQuality& quality;
+    double now = 0;
+    int steps = 0;
+    void Run(double seconds, const std::array<double, bg::kQualityPresetCount>& cost) {
+        for (const double end = now + seconds; now < end;) {
+            now += 1.0 / 60.0;
+            steps += quality.AddFrame(cost[static_cast<size_t>(quality.Current())], now) ? 1 : 0;
+        }
+    }
+};
+
+TEST(AdaptiveQuality, APresetThatProvedSeveralTimesDearerIsTriedAgainOnlyWhenItWouldFit) {
+    // A software rasteriser in a stage: full is five times the software preset, which leaves room.
+    const std::array<double, 3> stage = {0.040, 0.008, 0.004};
+    AdaptiveQuality quality(QualityPreset::Full);
+    PresetClock clock{quality};
+    clock.Run(60, stage);
+    EXPECT_EQ(quality.Current(), QualityPreset::Software);
+    EXPECT_EQ(clock.steps, 1) << "full was left once and not tried again every few seconds";
+
+    // A light screen: full measured five times dearer would now fit.
+    clock.steps = 0;
+    clock.Run(5, {0.010, 0.002, 0.001});
+    EXPECT_EQ(quality.Current(), QualityPreset::Full);
+    EXPECT_EQ(clock.steps, 1);
+
+    // Back in the stage it is left again, and stays left.
+    clock.steps = 0;
+    clock.Run(60, stage);
+    EXPECT_EQ(quality.Current(), QualityPreset::Software);
+    EXPECT_EQ(clock.steps, 1);
+}
+
+TEST(AdaptiveQuality, APresetOnlyALittleDearerIsStillJudgedByTheRoomLeft) {
+    // Presets that cost about the same (a GPU): stepping down bought nothing, so the way back up is
+    // the plain recovery rule, as before any ratio was measured.
+    AdaptiveQuality quality(QualityPreset::Full);
+    PresetClock clock{quality};
+    clock.Run(1, {0.030, 0.028, 0.027});
+    EXPECT_EQ(quality.Current(), QualityPreset::Software);
+    clock.Run(4, {0.005, 0.0045, 0.004});
+    EXPECT_EQ(quality.Current(), QualityPreset::Full);
+}
+
+TEST(AdaptiveQuality, NeverStepsDearerThanItWasAllowed) {
+    struct Case {
+        const char* what;
+        QualityPreset start, dearest, expected;
+    };
+    const Case cases[] = {
+        {"a fast game stays at the dearest allowed", QualityPreset::Software, QualityPreset::Software,
+         QualityPreset::Software},
+        {"and climbs back to it from below", QualityPreset::Low, QualityPreset::Software, QualityPreset::Software},
+        {"a start dearer than allowed begins at the dearest allowed", QualityPreset::Full, QualityPreset::Software,
+         QualityPreset::Software},
+    };
+    for (const Case& c : cases) {
+        AdaptiveQuality quality(c.start, c.dearest);
+        PresetClock clock{quality};
+        clock.Run(20, {0.002, 0.002, 0.002});
+        EXPECT_EQ(quality.Current(), c.expected) << c.what;
     }
 }
 
