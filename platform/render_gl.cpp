@@ -740,6 +740,15 @@ struct OffscreenBuffer {
     void Release();
 };
 
+// A software rasteriser bins a target's draws on this thread and shades none of them until they are
+// flushed: handed over in pieces, its threads shade one piece while the next is binned. Its threads have
+// nothing to do while the first piece is binned, so that one is small; but they meet and wait for each
+// other at the end of every piece, so each next piece is twice as large. The pieces start small again
+// where the threads have run dry: at the frame's start and once the shadow map has been drawn (the first
+// draw that reads it waits for it).
+constexpr int kFirstPieceTriangles = 250;
+constexpr int kLargestPieceTriangles = 1 << 20;
+
 class GlRenderer final : public Renderer {
 public:
     explicit GlRenderer(const RenderQuality& quality) : quality_(quality) {}
@@ -807,6 +816,12 @@ private:
     bool linkWithQuality_ = false;  // Init has chosen; the preset said after it links its mesh program
     bool software_ = false;
     int unflushedTriangles_ = 0;
+    int pieceTriangles_ = kFirstPieceTriangles;  // the size of the piece being binned
+    // Binding another target hands over what was binned for the last one.
+    void StartPieces() {
+        unflushedTriangles_ = 0;
+        pieceTriangles_ = kFirstPieceTriangles;
+    }
     GLint maxSamples_ = 0;
 
     // Shadow pass.
@@ -1340,12 +1355,8 @@ void GlRenderer::SetInstanceAttribs(size_t firstInstance) {
                           reinterpret_cast<void*>(base + offsetof(Instance, tint)));
 }
 
-// Draws runs of items that share a mesh (the list is sorted by mesh) as one instanced call each. The
-// instance data of a run is contiguous, in item order.
-// Small enough that the first piece is shaded while little of the frame is binned, large enough that each
-// flush's fixed cost stays small: on the largest stage 500 to 2000 all beat one piece by 1 to 9 ms.
-constexpr int kFlushTriangles = 1000;
-
+// Draws runs of items that share a mesh (the list is sorted by mesh) as one instanced call each, cut where
+// a piece fills up. The instance data of a run is contiguous, in item order.
 void GlRenderer::DrawGroups(const DrawItem* items, const DrawItem* last, bool bodiesOnly) {
     const size_t count = static_cast<size_t>(last - items);
     for (size_t i = 0; i < count;) {
@@ -1355,20 +1366,27 @@ void GlRenderer::DrawGroups(const DrawItem* items, const DrawItem* last, bool bo
             ++j;
         const GpuMesh& m = meshes_[static_cast<size_t>(items[i].slot)];
         glBindVertexArray(m.vao);
-        SetInstanceAttribs(items[i].instance);
         const GLsizei indices = bodiesOnly ? m.bodyIndexCount : m.indexCount;
-        glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(j - i));
-        ++stats_.drawCalls;
-        const int triangles = indices / 3 * static_cast<int>(j - i);
-        stats_.triangles += triangles;
-        // A software rasteriser bins a target's draws on this thread and shades none of them until they are
-        // flushed: handed over in pieces, its threads shade one piece while the next is binned, instead of
-        // waiting for the whole frame's binning first.
-        unflushedTriangles_ += triangles;
-        if (software_ && unflushedTriangles_ >= kFlushTriangles) {
-            glFlush();
-            unflushedTriangles_ = 0;
-            ++stats_.flushes;
+        const int perInstance = indices / 3;
+        for (size_t k = i; k < j;) {
+            size_t n = j - k;
+            if (software_ && perInstance > 0) {
+                const int room = pieceTriangles_ - unflushedTriangles_;
+                n = std::min(n, static_cast<size_t>(std::max(1, (room + perInstance - 1) / perInstance)));
+            }
+            SetInstanceAttribs(items[k].instance);
+            glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(n));
+            ++stats_.drawCalls;
+            const int triangles = perInstance * static_cast<int>(n);
+            stats_.triangles += triangles;
+            unflushedTriangles_ += triangles;
+            if (software_ && unflushedTriangles_ >= pieceTriangles_) {
+                glFlush();
+                unflushedTriangles_ = 0;
+                pieceTriangles_ = std::min(pieceTriangles_ * 2, kLargestPieceTriangles);
+                ++stats_.flushes;
+            }
+            k += n;
         }
         i = j;
     }
@@ -1807,6 +1825,7 @@ void GlRenderer::DrawLit(const SceneView& view, const std::vector<DrawItem>& ite
 
 void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
     Bind(view.target);
+    StartPieces();
     Apply(kOpaquePass);
     const Color bg = view.camera->background;
     glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, bg.a);
@@ -2087,6 +2106,7 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
         // A light near the horizon would stretch the flattened shadows across the whole ground.
         view.flatShadows = view.staticShadows && quality_.flatMovingShadows && view.lightForward.y < -0.2f;
         if (view.staticShadows) HoldShadowBox(view);
+        StartPieces();
         Gather(scene, view, lists_);
         UploadInstances(lists_);
         ShadowPass(view, lists_);

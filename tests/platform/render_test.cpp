@@ -464,6 +464,41 @@ TEST_F(RenderTest, EveryPresetKeepsTheColoursAndTheShadow) {
     }
 }
 
+// Many instances of one model are handed to a software rasteriser in pieces, a run of instances cut where a
+// piece fills up: every block still stands in its own place with its own colour, in every preset.
+TEST_F(RenderTest, EveryInstanceOfALongRunShowsInItsPlaceAndColour) {
+    Add("Small", R"({"parts":[{"shape":"roundbox","size":[0.5,0.5,0.5],"radius":0.05,"position":[0,0.25,0],
+                     "color":"#ffffff"}]})");
+    block->enabled = false;
+    const bg::Color tints[] = {{1, 0.15f, 0.15f, 1}, {0.15f, 1, 0.15f, 1}, {0.15f, 0.15f, 1, 1}};
+    struct Placed {
+        bg::Vec3 at;
+        int tint;
+    };
+    std::vector<Placed> placed;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const bg::Vec3 at(0.9f * static_cast<float>(i - 2), 0, 0.9f * static_cast<float>(j - 2));
+            const int tint = (i * 5 + j) % 3;
+            Show("Small", at)->color = tints[tint];
+            placed.push_back({at, tint});
+        }
+    for (const auto preset : {bg::QualityPreset::Full, bg::QualityPreset::Software, bg::QualityPreset::Low}) {
+        SCOPED_TRACE(bg::QualityPresetName(preset));
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
+        Frame();
+        EXPECT_GT(frontend->GetRenderer().Stats().flushes, 1) << "the run went over in more than one piece";
+        for (const Placed& p : placed) {
+            const bg::Vec3 top = At(p.at + bg::Vec3(0, 0.5f, 0));
+            for (int k = 0; k < 3; ++k) {
+                if (k != p.tint) {
+                    EXPECT_GT(top[p.tint], top[k] + 0.2f) << "the block at " << p.at.x << ", " << p.at.z;
+                }
+            }
+        }
+    }
+}
+
 // A model of parts keeps every face and its outline whatever order the renderer draws its triangles in:
 // the cap on top shows its colour, the body its own beside and below it, the dark rim around the outside.
 TEST_F(RenderTest, AModelsCapBodyAndOutlineAllShowInEveryPreset) {
