@@ -1,7 +1,7 @@
 #pragma once
 
 // The game's whole scene from the shipped content, drawn by an offscreen 720 x 1280 frontend: where the
-// rendered frame benchmarks of the hub and of the stage start.
+// rendered frame benchmarks of the hub and of the stage start (at another size where a benchmark asks).
 
 #include "largest_stage.h"
 
@@ -20,11 +20,11 @@ struct RenderedGame {
 
     // Opens the frontend and readies the scene to load as a fresh game of the given type; the caller sets
     // what else its start needs (level, clock) before Load.
-    bool Open(bg::QualityPreset preset, Variable::GameType type) {
+    bool Open(bg::QualityPreset preset, Variable::GameType type, int width = 720, int height = 1280) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         bg::FrontendOptions options;
-        options.width = 720;
-        options.height = 1280;
+        options.width = width;
+        options.height = height;
         options.preset = preset;
         frontend = bg::Frontend::Create(options, &error);
         if (!frontend) return false;
