@@ -120,6 +120,7 @@ void BM_RenderHub(benchmark::State& state) {
     state.counters["instances"] = stats.meshInstances;
     state.counters["triangles"] = stats.triangles;
     state.counters["flushes"] = stats.flushes;
+    state.counters["hidden_px"] = stats.hiddenPixels;  // behind the open panel, not shaded
 }
 
 void HubArgs(benchmark::internal::Benchmark* b) {

@@ -157,6 +157,7 @@ struct RenderStats {
     int uiUploadBytes = 0;  // UI vertices and indices uploaded this frame: none while the UI stays the same
     int unshadowed = 0;     // opaque instances drawn without the shadow lookup: no caster's shadow reaches them
     int flushes = 0;        // times the draws so far were handed to a software rasteriser before the frame's end
+    int hiddenPixels = 0;   // scene pixels an opaque panel covers, where nothing was shaded
 };
 
 // The drawing service. Render draws the scene through its main camera, then the UI; Overlay draws the

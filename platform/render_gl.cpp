@@ -599,6 +599,8 @@ struct SceneView {
     int mapSize = 0;           // texels on a side of the shadow map
     bool staticShadows = false;  // standing casters come from the baked map
     bool flatShadows = false;    // and the moving ones are drawn flat onto the ground, not into a map
+    // Target-pixel rectangles (x, y, width, height) the UI covers with opaque images: nothing is shaded there.
+    std::vector<glm::ivec4> hidden;
 };
 
 void FitShadowBox(SceneView& v, const Vec3& lo, const Vec3& hi, int mapSize);
@@ -810,6 +812,7 @@ private:
         DrawGroups(items.data(), items.data() + items.size(), bodiesOnly);
     }
     void DrawGroups(const DrawItem* first, const DrawItem* last, bool bodiesOnly = false);
+    void HideBehindUi(SceneView& view, const UiBatch& batch);
     void SetInstanceAttribs(size_t firstInstance);
 
     RenderQuality quality_;  // with the GPU's choices filled in
@@ -1832,6 +1835,18 @@ void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
     // The stencil marks the pixels the ground shadows have darkened.
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Where an opaque panel will cover the frame, the depth is cleared to the nearest: every fragment there
+    // fails the depth test before it is shaded.
+    if (!view.hidden.empty()) {
+        glEnable(GL_SCISSOR_TEST);
+        glClearDepth(0);
+        for (const glm::ivec4& r : view.hidden) {
+            glScissor(r.x, r.y, r.z, r.w);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glClearDepth(1);
+        glDisable(GL_SCISSOR_TEST);
+    }
     // With multisampling, first: a single-sample draw fills a pixel's samples only where its centre passes
     // the depth test, so drawn after the models standing on it, it would leave the clear colour along their
     // smoothed edges. Without, last: the models standing on the ground then hide it before it is shaded.
@@ -2100,8 +2115,12 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
     frameH_ = height;
     haveFrame_ = true;
     shown_ = kept_ = false;
+    // The UI is laid out first: the opaque panels in it hide parts of the scene.
+    ui_.Clear();
+    BuildUiBatch(scene, ui_);
     if (const Camera* camera = FindCamera(scene)) {
         SceneView view = MakeView(scene, *camera, SceneTarget());
+        HideBehindUi(view, ui_);
         view.staticShadows = view.shadows && quality_.staticShadows;
         // A light near the horizon would stretch the flattened shadows across the whole ground.
         view.flatShadows = view.staticShadows && quality_.flatMovingShadows && view.lightForward.y < -0.2f;
@@ -2121,10 +2140,23 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
         glClearColor(0.08f, 0.09f, 0.12f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    ui_.Clear();
-    BuildUiBatch(scene, ui_);
     ViewportPasses(scene, ui_);
     UiPass(ui_, uiBuffers_, FrameTarget());
+}
+
+// The batch is in window pixels and the view's target may be smaller: each rectangle shrinks to the target
+// pixels it covers whole, less one on every side, so that no pixel a scale-up reads for the uncovered frame
+// is left out.
+void GlRenderer::HideBehindUi(SceneView& view, const UiBatch& batch) {
+    const float sx = static_cast<float>(view.target.width) / static_cast<float>(std::max(targetW_, 1));
+    const float sy = static_cast<float>(view.target.height) / static_cast<float>(std::max(targetH_, 1));
+    for (const Vec4& r : batch.hidden) {
+        const int x0 = static_cast<int>(std::ceil(r.x * sx)) + 1, y0 = static_cast<int>(std::ceil(r.y * sy)) + 1;
+        const int x1 = static_cast<int>(std::floor(r.z * sx)) - 1, y1 = static_cast<int>(std::floor(r.w * sy)) - 1;
+        if (x0 >= x1 || y0 >= y1) continue;
+        view.hidden.emplace_back(x0, y0, x1 - x0, y1 - y0);
+        stats_.hiddenPixels += (x1 - x0) * (y1 - y0);
+    }
 }
 
 void GlRenderer::ViewportPasses(const Scene& scene, const UiBatch& batch) {

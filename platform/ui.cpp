@@ -270,6 +270,23 @@ struct Painter {
     }
 };
 
+// The part of an opaque image that covers whatever is behind it: a sliced image's centre cell (its border
+// holds the rounded corners, outline and shadow), else the whole rectangle; none while it is turned.
+void HideScene(const UiImage& img, const Sprite* sprite, const UiFrame& frame, UiBatch& out) {
+    if (frame.toScreen[0][1] != 0 || frame.toScreen[1][0] != 0) return;
+    Vec2 a = frame.rectMin, b = frame.rectMax;
+    if (img.type == ImageType::Sliced && sprite) {
+        a += Vec2(sprite->border.x, sprite->border.y);
+        b -= Vec2(sprite->border.z, sprite->border.w);
+    } else if (img.type != ImageType::Simple) {
+        return;
+    }
+    if (a.x >= b.x || a.y >= b.y) return;
+    const Vec2 p = frame.ToScreen(a), q = frame.ToScreen(b);
+    const Vec2 lo = glm::min(p, q), hi = glm::max(p, q);  // a mirroring scale swaps the corners
+    out.hidden.emplace_back(lo.x, lo.y, hi.x, hi.y);
+}
+
 void AppendImage(const UiImage& img, const UiFrame& frame, const Color& tint, UiBatch& out) {
     Color c = img.color * tint;
     if (c.a <= 0) return;
@@ -287,6 +304,7 @@ void AppendImage(const UiImage& img, const UiFrame& frame, const Color& tint, Ui
     if (b.x <= a.x || b.y <= a.y) return;
     Painter p{out, frame, a, b, uv, {}};
     ToBytes(c, p.color);
+    if (img.hidesScene && p.color[3] == 255) HideScene(img, sprite, frame, out);
     switch (img.type) {
         case ImageType::Simple:
             p.Rect(a, b);
@@ -537,6 +555,7 @@ void UiImage::Describe(FieldList<UiImage>& f) {
     f.Add("FillAmount", &UiImage::fillAmount);
     f.Add("FillClockwise", &UiImage::fillClockwise);
     f.Add("BlockPointer", &UiImage::blockPointer);
+    f.Add("HidesScene", &UiImage::hidesScene);
 }
 
 void UiText::Describe(FieldList<UiText>& f) {

@@ -94,6 +94,10 @@ public:
     bool fillClockwise = true;
     // Takes pointer presses that land on it, so that game input behind it does not see them.
     bool blockPointer = false;
+    // Its middle is opaque (a sliced image's centre cell, else the whole image): while it shows at full
+    // alpha and unrotated, the scene is not shaded behind that rectangle. For big panels over the world,
+    // whose hidden pixels a software rasteriser would otherwise shade for nothing.
+    bool hidesScene = false;
 
     static void Describe(FieldList<UiImage>& f);
 };
@@ -216,10 +220,13 @@ struct UiBatch {
     std::vector<UiVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<UiViewportDraw> viewports;
+    // Window-pixel rectangles (x0, y0, x1, y1, origin bottom-left) that opaque images cover whole.
+    std::vector<Vec4> hidden;
     void Clear() {
         vertices.clear();
         indices.clear();
         viewports.clear();
+        hidden.clear();
     }
 };
 

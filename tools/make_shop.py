@@ -381,7 +381,8 @@ def rect(amin, amax, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
             'AnchoredPosition': r4(pos), 'SizeDelta': r4(size)}
 
 
-def image(sprite=None, color=None, sliced=False, block=False):
+def image(sprite=None, color=None, sliced=False, block=False, hides=False):
+    """hides: the image's middle is opaque, so the scene behind it need not be drawn."""
     c = {'type': 'UiImage'}
     if sprite:
         c['Sprite'] = sprite
@@ -391,6 +392,8 @@ def image(sprite=None, color=None, sliced=False, block=False):
         c['Type'] = 'Sliced'
     if block:
         c['BlockPointer'] = True
+    if hides:
+        c['HidesScene'] = True
     return c
 
 
@@ -521,7 +524,7 @@ def shop_menu():
                 children=[label('Text', 'Locked', (0, 2), (300, 60), size=40)]),
     ]
     panel = obj('Panel', components=[rect((0.5, 0.5), (0.5, 0.5), (0, SHOP_CENTRE[1] - 640), SHOP_PANEL),
-                                     image('Panel', sliced=True)], children=[
+                                     image('Panel', sliced=True, hides=True)], children=[
         label('Title', 'SHOP', (0, SHOP_PANEL[1] / 2 - 64), (300, 70), size=54, color=(1, 0.84, 0.3, 1),
               outline=5),
         centred('Credit', (-190, SHOP_PANEL[1] / 2 - 64), (220, 76), [image('PanelDark', sliced=True)],
@@ -570,7 +573,7 @@ def home_upgrade():
     note('home_buy', centre, (130, -60))
     note('home_close', centre, (HOME_PANEL[0] / 2 - 62, h / 2 - 62))
     panel = obj('Panel', components=[rect((0.5, 0), (0.5, 0), (0, 0), HOME_PANEL, pivot=(0.5, 0)),
-                                     image('Panel', sliced=True), ], children=[
+                                     image('Panel', sliced=True, hides=True), ], children=[
         centred('Badge', (-190, 30), (200, 200), [image('ShopStage', sliced=True)],
                 children=[icon('House', 'IconHouse', (0, 0), 150)]),
         centred('Info', (90, 48), (330, 110), [text('Expand Home \nLv. 1', size=40, color=(0.25, 0.2, 0.36, 1),

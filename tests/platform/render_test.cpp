@@ -499,6 +499,33 @@ TEST_F(RenderTest, EveryInstanceOfALongRunShowsInItsPlaceAndColour) {
     }
 }
 
+// A panel that hides the scene behind it leaves every pixel of the frame as it was, in every preset (the
+// low one's reduced frame scaled up included), and the scene is not drawn where it covers. The panel is off
+// the middle, so a rectangle misplaced or flipped would show the clear colour beside it.
+TEST_F(RenderTest, AnOpaquePanelHidesTheSceneBehindItWithoutChangingAPixel) {
+    camera->background = {1, 0, 1, 1};
+    Object* canvas = scene.CreateObject("Canvas");
+    canvas->Add<bg::UiCanvas>();
+    auto* rect = scene.CreateObject("Panel", canvas)->Add<bg::UiRect>();
+    rect->anchorMin = {0.1f, 0.45f};
+    rect->anchorMax = {0.55f, 0.9f};
+    rect->sizeDelta = {0, 0};
+    auto* panel = rect->GetObject().Add<bg::UiImage>();
+    panel->color = {0.9f, 0.85f, 0.7f, 1};
+    for (const auto preset : {bg::QualityPreset::Full, bg::QualityPreset::Software, bg::QualityPreset::Low}) {
+        SCOPED_TRACE(bg::QualityPresetName(preset));
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
+        panel->hidesScene = false;
+        Frame();
+        const std::vector<uint8_t> drawn = pixels;
+        EXPECT_EQ(frontend->GetRenderer().Stats().hiddenPixels, 0);
+        panel->hidesScene = true;
+        Frame();
+        EXPECT_GT(frontend->GetRenderer().Stats().hiddenPixels, 0);
+        EXPECT_TRUE(pixels == drawn) << "the frame changed";
+    }
+}
+
 // A model of parts keeps every face and its outline whatever order the renderer draws its triangles in:
 // the cap on top shows its colour, the body its own beside and below it, the dark rim around the outside.
 TEST_F(RenderTest, AModelsCapBodyAndOutlineAllShowInEveryPreset) {

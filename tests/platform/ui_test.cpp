@@ -422,6 +422,52 @@ TEST_F(UiTest, FilledImagesCoverTheirAmountFromTheirOrigin) {
     }
 }
 
+// An image that says it hides the scene gives the rectangle it covers whole: a sliced image's centre cell,
+// a plain image all of it; nothing while it is see-through, turned, filled, or too small for its corners.
+TEST_F(UiTest, AnOpaqueImageHidesTheSceneOnlyWhereItCoversItWhole) {
+    bg::Sprite sprite;
+    sprite.size = {96, 96};
+    sprite.border = {40, 30, 20, 10};
+    sprite.uv = {0, 0, 1, 1};
+    struct Case {
+        const char* name;
+        bg::ImageType type;
+        bool hides;
+        float alpha, rotation, width;
+        bg::Vec4 hidden;  // x0, y0, x1, y1 in window pixels; empty: none
+    };
+    // The image is centred at (360, 640), 300 high: its edges at x 360 -/+ width / 2, y 490 and 790.
+    const Case cases[] = {
+        {"sliced", bg::ImageType::Sliced, true, 1, 0, 400, {200, 520, 540, 780}},
+        {"plain", bg::ImageType::Simple, true, 1, 0, 400, {160, 490, 560, 790}},
+        {"not asked", bg::ImageType::Sliced, false, 1, 0, 400, {}},
+        {"see-through", bg::ImageType::Sliced, true, 0.99f, 0, 400, {}},
+        {"turned", bg::ImageType::Sliced, true, 1, 30, 400, {}},
+        {"filled", bg::ImageType::Filled, true, 1, 0, 400, {}},
+        {"narrower than its corners", bg::ImageType::Sliced, true, 1, 0, 50, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bg::UiRect* rect = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {c.width, 300});
+        rect->rotation = c.rotation;
+        auto* image = rect->GetObject().Add<bg::UiImage>();
+        image->sprite.sprite = &sprite;
+        image->type = c.type;
+        image->hidesScene = c.hides;
+        image->color.a = c.alpha;
+        bg::UiBatch batch;
+        bg::BuildUiBatch(scene, batch);
+        if (c.hidden == bg::Vec4(0)) {
+            EXPECT_TRUE(batch.hidden.empty());
+        } else {
+            ASSERT_EQ(batch.hidden.size(), 1u);
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(batch.hidden[0][k], c.hidden[k], 1e-3f) << k;
+        }
+        scene.Destroy(&rect->GetObject());
+        scene.RunFrame(0);
+    }
+}
+
 TEST_F(UiTest, SlicedImagesKeepTheirCornersAndPressedButtonsShrink) {
     bg::Sprite sprite;
     sprite.size = {96, 96};
