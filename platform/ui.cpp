@@ -270,6 +270,8 @@ struct Painter {
     }
 };
 
+void CutBehind(const Vec4& h, UiBatch& out);
+
 // The part of an opaque image that covers whatever is behind it: a sliced image's centre cell (its border
 // holds the rounded corners, outline and shadow), else the whole rectangle; none while it is turned.
 void HideScene(const UiImage& img, const Sprite* sprite, const UiFrame& frame, UiBatch& out) {
@@ -285,6 +287,54 @@ void HideScene(const UiImage& img, const Sprite* sprite, const UiFrame& frame, U
     const Vec2 p = frame.ToScreen(a), q = frame.ToScreen(b);
     const Vec2 lo = glm::min(p, q), hi = glm::max(p, q);  // a mirroring scale swaps the corners
     out.hidden.emplace_back(lo.x, lo.y, hi.x, hi.y);
+    CutBehind(out.hidden.back(), out);
+}
+
+// What the batch has so far lies under the opaque rectangle h: its axis-aligned quads leave out the part
+// h covers (none of those pixels would show), whole quads inside it are dropped and the others are cut into
+// the strips around it, each in the quad's place in the draw order. For the dimming backdrop a panel pops
+// up over, which a software rasteriser would otherwise blend over every pixel the panel covers.
+void CutBehind(const Vec4& h, UiBatch& out) {
+    std::vector<uint32_t> kept;
+    kept.reserve(out.indices.size());
+    for (size_t i = 0; i < out.indices.size();) {
+        const uint32_t* q = &out.indices[i];
+        const bool quad = i + 6 <= out.indices.size() && q[3] == q[0] && q[4] == q[2] && q[1] == q[0] + 1 &&
+                          q[2] == q[0] + 2 && q[5] == q[0] + 3;
+        if (!quad) {
+            kept.push_back(out.indices[i++]);
+            continue;
+        }
+        const UiVertex* v = &out.vertices[q[0]];
+        const Vec2 a = v[0].position, b = v[2].position;
+        const bool rect = v[1].position == Vec2(b.x, a.y) && v[3].position == Vec2(a.x, b.y) && a.x < b.x &&
+                          a.y < b.y && v[0].params[0] != static_cast<uint8_t>(UiDrawMode::Viewport);
+        const bool overlaps = rect && h.x < b.x && h.z > a.x && h.y < b.y && h.w > a.y;
+        if (!overlaps) {
+            kept.insert(kept.end(), q, q + 6);
+            i += 6;
+            continue;
+        }
+        // The quad's corners, uv spanning them linearly; the strips below, above, left and right of h.
+        const UiVertex corner = v[0];
+        const Vec2 uv0 = v[0].uv, uv1 = v[2].uv;
+        const float y0 = std::max(a.y, h.y), y1 = std::min(b.y, h.w);
+        const Vec4 strips[4] = {{a.x, a.y, b.x, y0}, {a.x, y1, b.x, b.y}, {a.x, y0, std::max(a.x, h.x), y1},
+                                {std::min(b.x, h.z), y0, b.x, y1}};
+        for (const Vec4& r : strips) {
+            if (r.x >= r.z || r.y >= r.w) continue;
+            const uint32_t first = static_cast<uint32_t>(out.vertices.size());
+            for (const Vec2 p : {Vec2(r.x, r.y), Vec2(r.z, r.y), Vec2(r.z, r.w), Vec2(r.x, r.w)}) {
+                UiVertex c = corner;
+                c.position = p;
+                c.uv = uv0 + (uv1 - uv0) * (p - a) / (b - a);
+                out.vertices.push_back(c);
+            }
+            kept.insert(kept.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+        }
+        i += 6;
+    }
+    out.indices.swap(kept);
 }
 
 void AppendImage(const UiImage& img, const UiFrame& frame, const Color& tint, UiBatch& out) {

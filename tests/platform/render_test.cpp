@@ -500,12 +500,19 @@ TEST_F(RenderTest, EveryInstanceOfALongRunShowsInItsPlaceAndColour) {
 }
 
 // A panel that hides the scene behind it leaves every pixel of the frame as it was, in every preset (the
-// low one's reduced frame scaled up included), and the scene is not drawn where it covers. The panel is off
+// low one's reduced frame scaled up included), and neither the scene nor the backdrop under the panel is
+// drawn where it covers. The panel is off
 // the middle, so a rectangle misplaced or flipped would show the clear colour beside it.
 TEST_F(RenderTest, AnOpaquePanelHidesTheSceneBehindItWithoutChangingAPixel) {
     camera->background = {1, 0, 1, 1};
     Object* canvas = scene.CreateObject("Canvas");
     canvas->Add<bg::UiCanvas>();
+    // A dimming backdrop under the panel, as the game's panels pop up over: cut round the panel's middle.
+    auto* backdrop = scene.CreateObject("Backdrop", canvas)->Add<bg::UiRect>();
+    backdrop->anchorMin = {0, 0};
+    backdrop->anchorMax = {1, 1};
+    backdrop->sizeDelta = {0, 0};
+    backdrop->GetObject().Add<bg::UiImage>()->color = {0.1f, 0.05f, 0.2f, 0.6f};
     auto* rect = scene.CreateObject("Panel", canvas)->Add<bg::UiRect>();
     rect->anchorMin = {0.1f, 0.45f};
     rect->anchorMax = {0.55f, 0.9f};

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include <string>
 #include <vector>
@@ -465,6 +466,60 @@ TEST_F(UiTest, AnOpaqueImageHidesTheSceneOnlyWhereItCoversItWhole) {
         }
         scene.Destroy(&rect->GetObject());
         scene.RunFrame(0);
+    }
+}
+
+// What an opaque panel covers is left out of the UI drawn before it: a backdrop over the whole screen keeps
+// only the strips round the panel's middle, an image wholly inside is dropped, one across its edge keeps its
+// outer part with the texture where it was; all before the panel, in their order. UI drawn after it stays.
+TEST_F(UiTest, WhatAnOpaquePanelCoversIsLeftOutOfTheUiBehindIt) {
+    bg::Sprite sprite;
+    sprite.size = {96, 96};
+    sprite.border = {40, 30, 20, 10};
+    sprite.uv = {0, 0, 1, 1};
+    auto image = [&](Vec2 at, Vec2 size, uint8_t red) {
+        bg::UiRect* r = Rect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, at, size);
+        auto* img = r->GetObject().Add<bg::UiImage>();
+        img->color = {red / 255.0f, 0, 0, 0.5f};
+        img->sprite.sprite = &sprite;
+        return img;
+    };
+    image({0, 0}, {720, 1280}, 10);     // the backdrop
+    image({0, 0}, {100, 100}, 20);      // inside the panel's middle
+    image({-160, 0}, {100, 100}, 30);   // across its left edge, x 150 to 250
+    bg::UiImage* panel = image({0, 0}, {400, 300}, 40);
+    panel->type = bg::ImageType::Sliced;
+    panel->color.a = 1;
+    image({0, 0}, {50, 50}, 50);        // over the panel
+    // The panel's middle: x 200 to 540, y 520 to 780.
+    for (const bool hides : {false, true}) {
+        SCOPED_TRACE(hides ? "hides" : "does not hide");
+        panel->hidesScene = hides;
+        bg::UiBatch batch;
+        bg::BuildUiBatch(scene, batch);
+        std::map<int, float> area;  // by red
+        std::vector<int> order;
+        for (size_t i = 0; i < batch.indices.size(); i += 3) {
+            const bg::UiVertex& v = batch.vertices[batch.indices[i]];
+            bg::UiBatch one;
+            one.vertices = batch.vertices;
+            one.indices.assign(batch.indices.begin() + static_cast<std::ptrdiff_t>(i),
+                               batch.indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
+            area[v.color[0]] += Coverage(one).first;
+            if (order.empty() || order.back() != v.color[0]) order.push_back(v.color[0]);
+            if (v.color[0] == 30 && hides)
+                for (int k = 0; k < 3; ++k) {
+                    const bg::UiVertex& c = batch.vertices[batch.indices[i + static_cast<size_t>(k)]];
+                    EXPECT_NEAR(c.uv.x, (c.position.x - 150) / 100, 1e-5f) << "the texture stays in place";
+                }
+        }
+        const float middle = hides ? 340.0f * 260 : 0;
+        EXPECT_NEAR(area[10], 720.0f * 1280 - middle, 1);
+        EXPECT_NEAR(area[20], hides ? 0 : 100.0f * 100, 1e-3f);
+        EXPECT_NEAR(area[30], hides ? 50.0f * 100 : 100.0f * 100, 1e-3f);
+        EXPECT_NEAR(area[40], 400.0f * 300, 1e-3f);
+        EXPECT_NEAR(area[50], 50.0f * 50, 1e-3f);
+        EXPECT_EQ(order, (hides ? std::vector<int>{10, 30, 40, 50} : std::vector<int>{10, 20, 30, 40, 50}));
     }
 }
 
