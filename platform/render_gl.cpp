@@ -605,6 +605,29 @@ struct SceneView {
 
 void FitShadowBox(SceneView& v, const Vec3& lo, const Vec3& hi, int mapSize);
 
+// Whether a sphere lies wholly behind one of the view's hidden rectangles, two pixels within it: the corners
+// of the cube round it, projected, all fall inside one. Such a model is not drawn in the view at all (its
+// shadow is another matter).
+bool HiddenByUi(const SceneView& view, const Vec3& centre, float radius) {
+    if (view.hidden.empty()) return false;
+    Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (int k = 0; k < 8; ++k) {
+        const Vec3 corner = centre + radius * Vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
+        const Vec4 p = view.viewProj * Vec4(corner, 1);
+        if (p.w <= 1e-4f) return false;
+        lo = glm::min(lo, Vec2(p) / p.w);
+        hi = glm::max(hi, Vec2(p) / p.w);
+    }
+    const Vec2 size(static_cast<float>(view.target.width), static_cast<float>(view.target.height));
+    lo = (lo * 0.5f + 0.5f) * size - 2.0f;
+    hi = (hi * 0.5f + 0.5f) * size + 2.0f;
+    for (const glm::ivec4& h : view.hidden)
+        if (lo.x >= static_cast<float>(h.x) && lo.y >= static_cast<float>(h.y) &&
+            hi.x <= static_cast<float>(h.x + h.z) && hi.y <= static_cast<float>(h.y + h.w))
+            return true;
+    return false;
+}
+
 // The height of the floor moving casters' flat shadows fall on: a stage's floor is at y = 0 in every theme,
 // and its flat tiles and decals lie just above it.
 constexpr float kGroundShadowHeight = 0.02f;
@@ -1491,7 +1514,7 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
             std::max({glm::dot(Vec3(world[0]), Vec3(world[0])), glm::dot(Vec3(world[1]), Vec3(world[1])),
                       glm::dot(Vec3(world[2]), Vec3(world[2]))}));
         const float radius = model->radius * scale;
-        const bool seen = view.frustum.Sphere(centre, radius);
+        const bool seen = view.frustum.Sphere(centre, radius) && !HiddenByUi(view, centre, radius);
         const bool casts =
             view.shadows && castShadows && tint.a >= 0.999f && view.lightFrustum.Sphere(centre, radius);
         if (!seen && !casts) return;

@@ -519,16 +519,32 @@ TEST_F(RenderTest, AnOpaquePanelHidesTheSceneBehindItWithoutChangingAPixel) {
     rect->sizeDelta = {0, 0};
     auto* panel = rect->GetObject().Add<bg::UiImage>();
     panel->color = {0.9f, 0.85f, 0.7f, 1};
+    // A second block on the ground where the panel's middle will be: wholly behind it, it is not drawn.
+    bg::Vec3 behind(0);
+    float nearest = 1e9f;
+    for (float x = -4; x <= 4; x += 0.25f)
+        for (float z = -4; z <= 6; z += 0.25f) {
+            const bg::Vec3 s = camera->WorldToScreenPoint({x, 0.5f, z});
+            const float d = glm::distance(bg::Vec2(s), bg::Vec2(0.325f * 240, 0.675f * 320));
+            if (d < nearest) {
+                nearest = d;
+                behind = {x, 0, z};
+            }
+        }
+    Show("Block", behind)->GetTransform().localScale = bg::Vec3(0.4f);
     for (const auto preset : {bg::QualityPreset::Full, bg::QualityPreset::Software, bg::QualityPreset::Low}) {
         SCOPED_TRACE(bg::QualityPresetName(preset));
         frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
         panel->hidesScene = false;
         Frame();
         const std::vector<uint8_t> drawn = pixels;
-        EXPECT_EQ(frontend->GetRenderer().Stats().hiddenPixels, 0);
+        const bg::RenderStats all = frontend->GetRenderer().Stats();
+        EXPECT_EQ(all.hiddenPixels, 0);
         panel->hidesScene = true;
         Frame();
         EXPECT_GT(frontend->GetRenderer().Stats().hiddenPixels, 0);
+        EXPECT_EQ(frontend->GetRenderer().Stats().meshInstances, all.meshInstances - 1)
+            << "the block behind the panel is left out, the one across its edge is not";
         EXPECT_TRUE(pixels == drawn) << "the frame changed";
     }
 }
