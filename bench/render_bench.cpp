@@ -183,8 +183,13 @@ void BM_RenderLargestStage(benchmark::State& state) {
     // Long enough for the standing casters' shadows to be baked (they stand after 30 frames), so the
     // compared frame uses them, and no longer: the smoke run draws these frames for every preset.
     s.frontend->GetRenderer().KeepFrames(true);
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 32; ++i) {
+        // The compared frame also counts the fragments each pass lets through (no timed frame does).
+        s.frontend->GetRenderer().CountFragments(i == 31);
         Frame(s);
+    }
+    const bg::RenderStats::Fragments fragments = s.frontend->GetRenderer().Stats().fragments;
+    s.frontend->GetRenderer().CountFragments(false);
     static std::vector<uint8_t> fullFrame;
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
@@ -209,6 +214,9 @@ void BM_RenderLargestStage(benchmark::State& state) {
     state.counters["triangles"] = stats.triangles;
     state.counters["shadow_bakes"] = bakes;
     state.counters["flushes"] = stats.flushes;
+    state.counters["shadow_fragments"] = static_cast<double>(fragments.shadow);
+    state.counters["opaque_fragments"] = static_cast<double>(fragments.opaque);
+    state.counters["other_fragments"] = static_cast<double>(fragments.other);
     // UI bytes uploaded per frame: none while the HUD shows the same.
     state.counters["ui_upload_bytes"] = benchmark::Counter(uiUploads, benchmark::Counter::kAvgIterations);
 }

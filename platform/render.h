@@ -158,6 +158,13 @@ struct RenderStats {
     int unshadowed = 0;     // opaque instances drawn without the shadow lookup: no caster's shadow reaches them
     int flushes = 0;        // times the draws so far were handed to a software rasteriser before the frame's end
     int hiddenPixels = 0;   // scene pixels an opaque panel covers, where nothing was shaded
+    // Fragments that passed the depth and stencil tests this frame, by pass, while counting (CountFragments);
+    // -1 otherwise. Overdraw measured exactly, where timings of a software rasteriser swing.
+    struct Fragments {
+        long long shadow = -1;  // into the shadow maps
+        long long opaque = -1;  // the scene's opaque models and ground
+        long long other = -1;   // ground shadows, fading models, particles and the UI
+    } fragments;
 };
 
 // The drawing service. Render draws the scene through its main camera, then the UI; Overlay draws the
@@ -178,6 +185,9 @@ public:
     // frame may be drawn straight into the window, whose pixels are gone once it is swapped, and ReadPixels
     // then fails rather than return another frame.
     virtual void KeepFrames(bool) {}
+    // While on, each frame counts the fragments its passes let through (RenderStats::fragments). Reading the
+    // counts waits for the frame to be drawn, so frames that are timed leave it off.
+    virtual void CountFragments(bool) {}
     // Returns once everything asked of the GPU so far is drawn. A window's swap waits for its frame; an
     // offscreen one's need not, and a software rasteriser may then bin the next frame while it still draws
     // this one, or drop a frame nobody reads at the next clear. Benchmarks timing whole frames call it.

@@ -784,6 +784,7 @@ public:
     bool ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) override;
     const RenderStats& Stats() const override { return stats_; }
     void KeepFrames(bool keep) override { keepFrames_ = keep; }
+    void CountFragments(bool on) override { countFragments_ = on; }
     void Finish() override { glFinish(); }
 
 private:
@@ -941,6 +942,15 @@ private:
     bool windowDepth_ = false;  // the window's framebuffer has a depth buffer the scene can draw with
     // A frame drawn into the window is read back from it before it is swapped, while frames are kept.
     bool keepFrames_ = false, shown_ = false, kept_ = false;
+    // Fragment counting: one query for each of RenderStats::Fragments' passes.
+    enum FragmentPass { kShadowFragments, kOpaqueFragments, kOtherFragments, kFragmentPasses };
+    bool countFragments_ = false;
+    GLuint fragmentQueries_[kFragmentPasses] = {};
+    long long fragmentCounts_[kFragmentPasses] = {};
+    FragmentPass countingPass_ = kFragmentPasses;  // the pass whose query runs; kFragmentPasses: none
+    void BeginCount(FragmentPass pass);
+    void EndCount();
+    void ReadCounts();
     std::vector<uint8_t> keptPixels_;
     int targetW_ = 0, targetH_ = 0, sceneW_ = 0, sceneH_ = 0, samples_ = 4;
     float scale_ = 1;
@@ -1079,6 +1089,7 @@ GlRenderer::~GlRenderer() {
     const GLuint fbos[] = {shadowFbo_, standingFbo_, frameFbo_};
     for (GLuint f : fbos)
         if (f) glDeleteFramebuffers(1, &f);
+    if (fragmentQueries_[0]) glDeleteQueries(kFragmentPasses, fragmentQueries_);
     const GLuint buffers[] = {instanceVbo_, particleQuad_, particleVbo_};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
@@ -2151,11 +2162,15 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
         StartPieces();
         Gather(scene, view, lists_);
         UploadInstances(lists_);
+        BeginCount(kShadowFragments);
         ShadowPass(view, lists_);
+        BeginCount(kOpaqueFragments);
         OpaquePass(view, lists_);
+        BeginCount(kOtherFragments);
         GroundShadowPass(view, lists_);
         TransparentPass(view, lists_);
         ParticlePass(view, lists_);
+        EndCount();
         ResolvePass();
     } else {
         Bind(FrameTarget());
@@ -2164,7 +2179,35 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     ViewportPasses(scene, ui_);
+    BeginCount(kOtherFragments);
     UiPass(ui_, uiBuffers_, FrameTarget());
+    EndCount();
+    ReadCounts();
+}
+
+// Counts of one pass add up over the times it is begun in a frame; one query runs at a time.
+void GlRenderer::BeginCount(FragmentPass pass) {
+    if (!countFragments_) return;
+    EndCount();
+    if (!fragmentQueries_[0]) glGenQueries(kFragmentPasses, fragmentQueries_);
+    glBeginQuery(GL_SAMPLES_PASSED, fragmentQueries_[pass]);
+    countingPass_ = pass;
+}
+
+void GlRenderer::EndCount() {
+    if (countingPass_ == kFragmentPasses) return;
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 n = 0;
+    glGetQueryObjectui64v(fragmentQueries_[countingPass_], GL_QUERY_RESULT, &n);
+    fragmentCounts_[countingPass_] += static_cast<long long>(n);
+    countingPass_ = kFragmentPasses;
+}
+
+void GlRenderer::ReadCounts() {
+    if (!countFragments_) return;
+    stats_.fragments = {fragmentCounts_[kShadowFragments], fragmentCounts_[kOpaqueFragments],
+                        fragmentCounts_[kOtherFragments]};
+    std::fill(std::begin(fragmentCounts_), std::end(fragmentCounts_), 0);
 }
 
 // The batch is in window pixels and the view's target may be smaller: each rectangle shrinks to the target

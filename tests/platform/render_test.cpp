@@ -549,6 +549,30 @@ TEST_F(RenderTest, AnOpaquePanelHidesTheSceneBehindItWithoutChangingAPixel) {
     }
 }
 
+// Counting fragments: every pixel of the frame passes at least once in the opaque pass, the moving block
+// draws into the shadow map, a faded one counts among the others; off again, nothing is counted.
+TEST_F(RenderTest, FragmentCountsCoverThePassesThatDrewAndStopWhenOff) {
+    frontend->GetRenderer().SetQuality(bg::PresetQuality(bg::QualityPreset::Software));
+    frontend->GetRenderer().CountFragments(true);
+    Frame();
+    bg::RenderStats::Fragments counted = frontend->GetRenderer().Stats().fragments;
+    EXPECT_GE(counted.opaque, static_cast<long long>(width) * height);
+    EXPECT_GT(counted.shadow, 0);
+    EXPECT_EQ(counted.other, 0) << "nothing fades, no particles, no UI";
+    Frame();
+    EXPECT_EQ(frontend->GetRenderer().Stats().fragments.opaque, counted.opaque) << "each frame counts its own";
+    block->color.a = 0.5f;
+    Frame();
+    counted = frontend->GetRenderer().Stats().fragments;
+    EXPECT_GT(counted.other, 0) << "the faded block";
+    frontend->GetRenderer().CountFragments(false);
+    Frame();
+    counted = frontend->GetRenderer().Stats().fragments;
+    EXPECT_EQ(counted.opaque, -1);
+    EXPECT_EQ(counted.shadow, -1);
+    EXPECT_EQ(counted.other, -1);
+}
+
 // A model of parts keeps every face and its outline whatever order the renderer draws its triangles in:
 // the cap on top shows its colour, the body its own beside and below it, the dark rim around the outside.
 TEST_F(RenderTest, AModelsCapBodyAndOutlineAllShowInEveryPreset) {
