@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <unordered_map>
 
 namespace bg {
@@ -166,9 +167,17 @@ Transform* Transform::Parent() const {
 }
 
 Mat4 Transform::LocalMatrix() const {
+    // Compared bit for bit, so the matrix is the one made from these very values (-0 is not 0).
+    const auto same = [](const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; };
+    if (same(localPosition, madePosition_) && same(localEulerAngles, madeEuler_) && same(localScale, madeScale_))
+        return madeLocal_;
     Mat4 m = glm::translate(Mat4(1.0f), localPosition);
     m *= glm::mat4_cast(LocalRotation());
-    return glm::scale(m, localScale);
+    madeLocal_ = glm::scale(m, localScale);
+    madePosition_ = localPosition;
+    madeEuler_ = localEulerAngles;
+    madeScale_ = localScale;
+    return madeLocal_;
 }
 
 Mat4 Transform::WorldMatrix() const {

@@ -164,6 +164,10 @@ public:
 private:
     friend class Object;
     Object* object_ = nullptr;
+    // LocalMatrix as last made and the fields it was made from: most objects keep theirs frame after frame,
+    // and the renderer and the game ask for every object's matrices each frame.
+    mutable Vec3 madePosition_{0, 0, 0}, madeEuler_{0, 0, 0}, madeScale_{1, 1, 1};
+    mutable Mat4 madeLocal_{1};
 };
 
 // ---- Components ----------------------------------------------------------------------------------

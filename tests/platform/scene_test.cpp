@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -323,6 +325,50 @@ TEST_F(SceneTest, FindersSeeOnlyActiveObjectsAndCompareTagsExactly) {
     hidden->Add<FrameOnly>();
     EXPECT_EQ(scene.FindComponent<FrameOnly>(), nullptr);
     EXPECT_EQ(hidden->GetInChildren<FrameOnly>(true), hidden->Get<FrameOnly>());
+}
+
+// Matrices are kept from one call to the next; each change of a field, its own or a parent's, shows in the
+// next one, bit for bit as if made afresh.
+TEST(TransformTest, AMatrixFollowsEveryChangeOfItsOwnAndItsParentsFields) {
+    bg::Scene scene;
+    Object* parent = scene.CreateObject("p");
+    Object* child = scene.CreateObject("c", parent);
+    bg::Transform& p = parent->GetTransform();
+    bg::Transform& c = child->GetTransform();
+    const auto made = [](const bg::Transform& t) {
+        return glm::scale(glm::translate(bg::Mat4(1), t.localPosition) * glm::mat4_cast(bg::QuatFromEuler(t.localEulerAngles)),
+                          t.localScale);
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"nothing yet", [] {}},
+        {"own position", [&] { c.localPosition = {0, 0, 1}; }},
+        {"own angles", [&] { c.localEulerAngles = {10, 20, 30}; }},
+        {"own scale", [&] { c.localScale = {2, 1, 0.5f}; }},
+        {"parent's position", [&] { p.localPosition = {1, 2, 3}; }},
+        {"parent's angles", [&] { p.localEulerAngles = {0, 90, 0}; }},
+        {"parent's scale", [&] { p.localScale = {3, 3, 3}; }},
+        {"world position set", [&] { c.SetPosition({5, 1, 5}); }},
+        {"an angle to minus zero", [&] { c.localEulerAngles = {-0.0f, 20, 30}; }},
+        {"all back to the start", [&] {
+             c.localPosition = p.localPosition = {0, 0, 0};
+             c.localEulerAngles = p.localEulerAngles = {0, 0, 0};
+             c.localScale = p.localScale = {1, 1, 1};
+         }},
+    };
+    for (const auto& row : changes) {
+        row.apply();
+        const bg::Mat4 world = made(p) * made(c), got = c.WorldMatrix();
+        EXPECT_EQ(std::memcmp(&got, &world, sizeof world), 0) << row.change;
+        EXPECT_EQ(c.WorldMatrix(), got) << row.change << ", asked again";
+    }
+    // A copy starts from the original's fields and keeps to its own from then on.
+    Object* copy = scene.Instantiate(*child);
+    copy->GetTransform().localPosition = {7, 0, 0};
+    EXPECT_EQ(copy->GetTransform().LocalMatrix(), made(copy->GetTransform()));
+    EXPECT_EQ(c.LocalMatrix(), made(c));
 }
 
 TEST(TransformTest, EulerOrderIsZThenXThenY) {
