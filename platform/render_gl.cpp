@@ -804,7 +804,8 @@ private:
     RenderTarget FrameTarget() const {
         return small_.fbo ? RenderTarget{small_.fbo, sceneW_, sceneH_} : RenderTarget{frameFbo_, targetW_, targetH_};
     }
-    int MeshSlot(const Model* model);
+    // A mirrored instance (its matrix turns the winding) takes a copy of the mesh wound the other way.
+    int MeshSlot(const Model* model, bool mirrored = false);
     // Forgets every uploaded mesh; each is uploaded again when next drawn.
     void DropMeshes();
 
@@ -892,6 +893,7 @@ private:
     size_t instanceCapacity_ = 0;
     std::vector<GpuMesh> meshes_;
     std::vector<const Model*> meshModels_;
+    std::unordered_map<const Model*, int> mirroredSlots_;
     int modelRevision_ = -1;
     // The reduced frame's scale into the window; its triangle's corners come from the vertex index alone.
     LazyProgram scaleProgram_{kScaleVs, kScaleFs};
@@ -1294,6 +1296,7 @@ void GlRenderer::DropMeshes() {
     }
     meshes_.clear();
     meshModels_.clear();
+    mirroredSlots_.clear();
     for (const auto& [name, m] : Models().All())
         m->gpuSlot = -1;
 }
@@ -1331,18 +1334,26 @@ std::vector<uint16_t> HighestFirst(const MeshData& mesh) {
     return sorted;
 }
 
-int GlRenderer::MeshSlot(const Model* model) {
+int GlRenderer::MeshSlot(const Model* model, bool mirrored) {
     if (Models().Revision() != modelRevision_) {
         // The library changed: its models are new objects, the old uploads belong to nothing.
         DropMeshes();
         modelRevision_ = Models().Revision();
     }
-    if (model->gpuSlot >= 0 && static_cast<size_t>(model->gpuSlot) < meshModels_.size() &&
-        meshModels_[static_cast<size_t>(model->gpuSlot)] == model)
+    if (mirrored) {
+        if (const auto it = mirroredSlots_.find(model); it != mirroredSlots_.end()) return it->second;
+    } else if (model->gpuSlot >= 0 && static_cast<size_t>(model->gpuSlot) < meshModels_.size() &&
+               meshModels_[static_cast<size_t>(model->gpuSlot)] == model) {
         return model->gpuSlot;
+    }
     MeshData scratch;
     const MeshData& mesh = model->Mesh(scratch, quality_.meshDetail);
-    const std::vector<uint16_t> indices = HighestFirst(mesh);
+    std::vector<uint16_t> indices = HighestFirst(mesh);
+    // Drawn through a mirroring matrix, outward faces wind the other way on screen and back-face culling would
+    // keep the model's inside: the copy's triangles are turned so that its outside stays.
+    if (mirrored)
+        for (size_t t = 0; t + 2 < indices.size(); t += 3)
+            std::swap(indices[t + 1], indices[t + 2]);
     GpuMesh g;
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
@@ -1375,8 +1386,12 @@ int GlRenderer::MeshSlot(const Model* model) {
     g.bodyIndexCount = static_cast<GLsizei>(mesh.BodyIndexCount());
     meshes_.push_back(g);
     meshModels_.push_back(model);
-    model->gpuSlot = static_cast<int>(meshes_.size() - 1);
-    return model->gpuSlot;
+    const int slot = static_cast<int>(meshes_.size() - 1);
+    if (mirrored)
+        mirroredSlots_[model] = slot;
+    else
+        model->gpuSlot = slot;
+    return slot;
 }
 
 // Points the instance attributes of the bound mesh at the instance data from firstInstance on; GL 3.3 has
@@ -1529,7 +1544,7 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
         const bool casts =
             view.shadows && castShadows && tint.a >= 0.999f && view.lightFrustum.Sphere(centre, radius);
         if (!seen && !casts) return;
-        const int slot = MeshSlot(model);
+        const int slot = MeshSlot(model, glm::determinant(glm::mat3(world)) < 0);
         const uint32_t index = static_cast<uint32_t>(lists.instances.size());
         lists.instances.push_back({world, tint});
         if (view.shadows) lists.boxes.push_back(BoxOf(*model, world));

@@ -594,6 +594,34 @@ TEST_F(RenderTest, AModelsCapBodyAndOutlineAllShowInEveryPreset) {
     }
 }
 
+// A mirrored object (a left wing's copy scaled by -1 for the right) winds its faces the other way on screen:
+// drawn as it is, back-face culling would keep its inside. The block is symmetric, so mirrored it must
+// look as it does unmirrored.
+TEST_F(RenderTest, AMirroredModelShowsItsOutsideInEveryPreset) {
+    Add("Marked", R"({"parts":[
+        {"shape":"roundbox","size":[1,1,1],"radius":0.05,"position":[0,0.5,0],"color":"#e03020"},
+        {"shape":"box","size":[0.4,0.1,0.4],"position":[0,1.05,0],"color":"#2040e0"}],
+        "outline":{"width":0.04,"color":"#101010"}})");
+    ASSERT_TRUE(block->SetModel("Marked"));
+    const bg::Vec3 points[] = {{0, 1.1f, 0}, {-0.35f, 1, 0.35f}, {-0.2f, 0.5f, -0.5f}, {0.2f, 0.5f, -0.5f},
+                               {-0.53f, 0.5f, -0.3f}};
+    for (const auto preset : {bg::QualityPreset::Full, bg::QualityPreset::Software, bg::QualityPreset::Low}) {
+        SCOPED_TRACE(bg::QualityPresetName(preset));
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
+        block->GetObject().GetTransform().localScale = {1, 1, 1};
+        Frame();
+        std::vector<bg::Vec3> plain;
+        for (const bg::Vec3& p : points)
+            plain.push_back(At(p));
+        block->GetObject().GetTransform().localScale = {-1, 1, 1};
+        Frame();
+        for (size_t i = 0; i < plain.size(); ++i) {
+            const bg::Vec3 mirrored = At(points[i]);
+            EXPECT_LT(glm::length(mirrored - plain[i]), 0.03f) << "point " << i;
+        }
+    }
+}
+
 // A renderer lit per vertex in the full preset (the surroundings' ground) keeps its colour and the shadows
 // cast on it, looks as it does in the software preset, and still draws in front of what it hides.
 TEST_F(RenderTest, VertexLitRenderersKeepColourAndShadowInTheFullPreset) {
