@@ -138,6 +138,13 @@ protected:
         std::string error;
         ASSERT_TRUE(bg::Models().Add(name, Json::parse(json), &error)) << error;
     }
+    // The red block with a blue cap on top and a dark outline round it.
+    void AddCapped() {
+        Add("Capped", R"({"parts":[
+            {"shape":"roundbox","size":[1,1,1],"radius":0.05,"position":[0,0.5,0],"color":"#e03020"},
+            {"shape":"box","size":[0.5,0.1,0.5],"position":[0,1.05,0],"color":"#2040e0"}],
+            "outline":{"width":0.04,"color":"#101010"}})");
+    }
     bg::MeshRenderer* Show(const std::string& model, bg::Vec3 at) {
         Object* o = scene.CreateObject(model);
         o->GetTransform().localPosition = at;
@@ -576,10 +583,7 @@ TEST_F(RenderTest, FragmentCountsCoverThePassesThatDrewAndStopWhenOff) {
 // A model of parts keeps every face and its outline whatever order the renderer draws its triangles in:
 // the cap on top shows its colour, the body its own beside and below it, the dark rim around the outside.
 TEST_F(RenderTest, AModelsCapBodyAndOutlineAllShowInEveryPreset) {
-    Add("Capped", R"({"parts":[
-        {"shape":"roundbox","size":[1,1,1],"radius":0.05,"position":[0,0.5,0],"color":"#e03020"},
-        {"shape":"box","size":[0.5,0.1,0.5],"position":[0,1.05,0],"color":"#2040e0"}],
-        "outline":{"width":0.04,"color":"#101010"}})");
+    AddCapped();
     ASSERT_TRUE(block->SetModel("Capped"));
     for (const auto preset : {bg::QualityPreset::Full, bg::QualityPreset::Software, bg::QualityPreset::Low}) {
         SCOPED_TRACE(bg::QualityPresetName(preset));
@@ -598,11 +602,8 @@ TEST_F(RenderTest, AModelsCapBodyAndOutlineAllShowInEveryPreset) {
 // drawn as it is, back-face culling would keep its inside. The block is symmetric, so mirrored it must
 // look as it does unmirrored.
 TEST_F(RenderTest, AMirroredModelShowsItsOutsideInEveryPreset) {
-    Add("Marked", R"({"parts":[
-        {"shape":"roundbox","size":[1,1,1],"radius":0.05,"position":[0,0.5,0],"color":"#e03020"},
-        {"shape":"box","size":[0.4,0.1,0.4],"position":[0,1.05,0],"color":"#2040e0"}],
-        "outline":{"width":0.04,"color":"#101010"}})");
-    ASSERT_TRUE(block->SetModel("Marked"));
+    AddCapped();
+    ASSERT_TRUE(block->SetModel("Capped"));
     const bg::Vec3 points[] = {{0, 1.1f, 0}, {-0.35f, 1, 0.35f}, {-0.2f, 0.5f, -0.5f}, {0.2f, 0.5f, -0.5f},
                                {-0.53f, 0.5f, -0.3f}};
     for (const auto preset : {bg::QualityPreset::Full, bg::QualityPreset::Software, bg::QualityPreset::Low}) {
