@@ -51,4 +51,29 @@ inline void SetMultisampling(bool on) {
 #endif
 }
 
+// The depth a clear writes. ES names the call by its float argument.
+inline void ClearDepthTo(float depth) {
+#ifdef __EMSCRIPTEN__
+    glClearDepthf(depth);
+#else
+    glClearDepth(depth);
+#endif
+}
+
+// Counting the fragments draws let through (a benchmark's measure): ES can only ask whether any passed.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kCanCountFragments = false;
+inline void BeginFragmentQuery(GLuint) {}
+inline long long EndFragmentQuery(GLuint) { return 0; }
+#else
+inline constexpr bool kCanCountFragments = true;
+inline void BeginFragmentQuery(GLuint query) { glBeginQuery(GL_SAMPLES_PASSED, query); }
+inline long long EndFragmentQuery(GLuint query) {
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 n = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
+    return static_cast<long long>(n);
+}
+#endif
+
 }  // namespace bg

@@ -159,7 +159,8 @@ struct RenderStats {
     int flushes = 0;        // times the draws so far were handed to a software rasteriser before the frame's end
     int hiddenPixels = 0;   // scene pixels an opaque panel covers, where nothing was shaded
     // Fragments that passed the depth and stencil tests this frame, by pass, while counting (CountFragments);
-    // -1 otherwise. Overdraw measured exactly, where timings of a software rasteriser swing.
+    // -1 otherwise, and in the browser, whose GL cannot count them. Overdraw measured exactly, where timings
+    // of a software rasteriser swing.
     struct Fragments {
         long long shadow = -1;  // into the shadow maps
         long long opaque = -1;  // the scene's opaque models and ground

@@ -784,7 +784,7 @@ public:
     bool ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) override;
     const RenderStats& Stats() const override { return stats_; }
     void KeepFrames(bool keep) override { keepFrames_ = keep; }
-    void CountFragments(bool on) override { countFragments_ = on; }
+    void CountFragments(bool on) override { countFragments_ = on && kCanCountFragments; }
     void Finish() override { glFinish(); }
 
 private:
@@ -1888,12 +1888,12 @@ void GlRenderer::OpaquePass(const SceneView& view, const DrawLists& lists) {
     // fails the depth test before it is shaded.
     if (!view.hidden.empty()) {
         glEnable(GL_SCISSOR_TEST);
-        glClearDepth(0);
+        ClearDepthTo(0);
         for (const glm::ivec4& r : view.hidden) {
             glScissor(r.x, r.y, r.z, r.w);
             glClear(GL_DEPTH_BUFFER_BIT);
         }
-        glClearDepth(1);
+        ClearDepthTo(1);
         glDisable(GL_SCISSOR_TEST);
     }
     // With multisampling, first: a single-sample draw fills a pixel's samples only where its centre passes
@@ -2205,16 +2205,13 @@ void GlRenderer::BeginCount(FragmentPass pass) {
     if (!countFragments_) return;
     EndCount();
     if (!fragmentQueries_[0]) glGenQueries(kFragmentPasses, fragmentQueries_);
-    glBeginQuery(GL_SAMPLES_PASSED, fragmentQueries_[pass]);
+    BeginFragmentQuery(fragmentQueries_[pass]);
     countingPass_ = pass;
 }
 
 void GlRenderer::EndCount() {
     if (countingPass_ == kFragmentPasses) return;
-    glEndQuery(GL_SAMPLES_PASSED);
-    GLuint64 n = 0;
-    glGetQueryObjectui64v(fragmentQueries_[countingPass_], GL_QUERY_RESULT, &n);
-    fragmentCounts_[countingPass_] += static_cast<long long>(n);
+    fragmentCounts_[countingPass_] += EndFragmentQuery(fragmentQueries_[countingPass_]);
     countingPass_ = kFragmentPasses;
 }
 
