@@ -63,6 +63,8 @@ bool AdaptiveQuality::AddFrame(double workSeconds, double now) {
         frames_.pop_front();
     const double judged = now - judgedSince_;
     if (judged < settings_.downWindow) return false;
+    const bool mayStep = now - lastStep_ >= settings_.minStepInterval;
+    if (measuring_ < 0 && !mayStep) return false;
     const int index = static_cast<int>(current_);
     const double recent = MedianSince(now - settings_.downWindow);
     if (measuring_ >= 0) {
@@ -73,7 +75,7 @@ bool AdaptiveQuality::AddFrame(double workSeconds, double now) {
         costRatio_[static_cast<size_t>(measuring_)] = std::clamp(dearer / std::max(cheaper, 1e-6), 1.0, 8.0);
         measuring_ = -1;
     }
-    if (now - lastStep_ < settings_.minStepInterval) return false;
+    if (!mayStep) return false;
     int next = index;
     double before = recent;
     if (index + 1 < kQualityPresetCount && recent > settings_.frameBudget * settings_.stepDownAbove) {
