@@ -45,7 +45,7 @@ RenderQuality PresetQuality(QualityPreset preset) {
 }
 
 AdaptiveQuality::AdaptiveQuality(QualityPreset start, const Settings& settings, QualityPreset dearest)
-    : settings_(settings), current_(std::max(start, dearest)), dearest_(dearest) {}
+    : settings_(settings), current_(std::max(start, dearest)), dearest_(dearest), climbWait_(settings.upWindow) {}
 
 double AdaptiveQuality::MedianSince(double since) {
     scratch_.clear();
@@ -75,18 +75,27 @@ bool AdaptiveQuality::AddFrame(double workSeconds, double now) {
         costRatio_[static_cast<size_t>(measuring_)] = std::clamp(dearer / std::max(cheaper, 1e-6), 1.0, 8.0);
         measuring_ = -1;
     }
+    if (climbedAt_ >= 0 && now - climbedAt_ >= settings_.climbHold) {
+        climbedAt_ = -1;
+        climbWait_ = settings_.upWindow;
+    }
     if (!mayStep) return false;
     int next = index;
     double before = recent;
     if (index + 1 < kQualityPresetCount && recent > settings_.frameBudget * settings_.stepDownAbove) {
         next = index + 1;
-    } else if (index > static_cast<int>(dearest_) && judged >= settings_.upWindow) {
+        if (climbedAt_ >= 0) {
+            climbedAt_ = -1;
+            climbWait_ = std::min(climbWait_ * 2, std::max(settings_.maxClimbWait, settings_.upWindow));
+        }
+    } else if (index > static_cast<int>(dearest_) && judged >= climbWait_) {
         const double median = MedianSince(now - settings_.upWindow);
         const double ratio = costRatio_[static_cast<size_t>(index - 1)];
         if (median < settings_.frameBudget * settings_.stepUpBelow &&
             (ratio == 0 || median * ratio < settings_.frameBudget)) {
             next = index - 1;
             before = median;
+            climbedAt_ = now;
         }
     }
     if (next == index) return false;

@@ -37,6 +37,11 @@ RenderQuality PresetQuality(QualityPreset preset);
 // leave (full on a software rasteriser, or on a weak GPU) would otherwise be tried again every few
 // seconds and drop a second of frames each time; it is tried again only once the frames, scaled by that
 // measure, would fit the budget.
+//
+// That measure can be fooled (the first frames after a step are dearer, or the scene eased just as it
+// was taken), and a climb that fails costs a second of slow frames. So a climb undone within
+// `climbHold` seconds doubles the wait before the next climb, up to `maxClimbWait`; one that holds
+// resets it.
 class AdaptiveQuality {
 public:
     struct Settings {
@@ -46,6 +51,8 @@ public:
         double downWindow = 0.5;          // seconds of frames judged before stepping down
         double upWindow = 2.0;            // seconds of frames judged before stepping up
         double minStepInterval = 1.0;     // seconds between two steps, at least
+        double climbHold = 5.0;           // seconds a climb must hold to count as a success
+        double maxClimbWait = 32.0;       // seconds, the longest wait before a climb after failed ones
     };
 
     // Never steps dearer than `dearest`.
@@ -76,6 +83,8 @@ private:
     int measuring_ = -1;        // the pair whose ratio the current preset's first window completes, or -1
     double medianBefore_ = 0;   // the median that led to that step
     double lastStep_ = -1e9;
+    double climbedAt_ = -1;     // when the last climb happened, until it held or failed
+    double climbWait_ = 0;      // seconds a preset must be judged before a climb; upWindow at first
     std::deque<Frame> frames_;
     std::vector<float> scratch_;
 };

@@ -142,6 +142,44 @@ TEST(AdaptiveQuality, APresetOnlyALittleDearerIsStillJudgedByTheRoomLeft) {
     EXPECT_EQ(quality.Current(), QualityPreset::Full);
 }
 
+TEST(AdaptiveQuality, AClimbThatFailsWaitsTwiceAsLongBeforeTheNextAndOneThatHoldsResetsTheWait) {
+    // A step's first frames are dear (new targets, fresh shader variants), so the cheaper preset's first
+    // window reads slow and the measured ratio low: 22 ms against 15.5 says software is only 1.4 times
+    // low, and low's steady 7.5 ms suggests it would fit. It does not.
+    AdaptiveQuality quality(QualityPreset::Software, QualityPreset::Software);
+    double now = 0, lastStep = 0;
+    std::vector<double> climbs;
+    auto run = [&](double seconds, double software, double low) {
+        for (const double end = now + seconds; now < end;) {
+            now += 1.0 / 60.0;
+            const bool atSoftware = quality.Current() == QualityPreset::Software;
+            const double work = (atSoftware ? software : low) + (now - lastStep < 0.6 ? 0.008 : 0.0);
+            if (!quality.AddFrame(work, now)) continue;
+            lastStep = now;
+            if (quality.Current() == QualityPreset::Software) climbs.push_back(now);
+        }
+    };
+    run(90, 0.022, 0.0075);
+    EXPECT_EQ(quality.Current(), QualityPreset::Low);
+    ASSERT_GE(climbs.size(), 3u);
+    EXPECT_LE(climbs.size(), 6u) << "about one climb every three seconds without the wait growing";
+    for (size_t i = 2; i < climbs.size(); ++i)
+        EXPECT_GE(climbs[i] - climbs[i - 1], 1.8 * (climbs[i - 1] - climbs[i - 2]) - 1.5) << "climb " << i;
+
+    // A light screen where software fits: the next climb comes, at the latest, after the longest wait,
+    // and holds.
+    climbs.clear();
+    run(40, 0.006, 0.003);
+    EXPECT_EQ(quality.Current(), QualityPreset::Software);
+    EXPECT_EQ(climbs.size(), 1u);
+
+    // Having held, a later failed climb is tried again after the first wait, not the longest.
+    climbs.clear();
+    run(12, 0.022, 0.0075);
+    ASSERT_GE(climbs.size(), 1u);
+    EXPECT_LT(climbs[0] - (now - 12), 6.0);
+}
+
 TEST(AdaptiveQuality, NeverStepsDearerThanItWasAllowed) {
     struct Case {
         const char* what;
