@@ -4,7 +4,12 @@
 //   BM_RenderedStart/<preset>/<folder>: start to exit after the first presented frame, in a data folder
 //     made fresh for each run or kept warm across runs;
 //   BM_RenderedStage/<preset>: a saved game on level 13 (a large stage) entered and played for 20
-//     frames, by when the peak of a rendered run is reached.
+//     frames;
+//   BM_RenderedSession/<preset>: a player's session from a fresh start: the bot (--autoplay) visits the shop,
+//     then plays world 1's first two stages and the wipes between them, 2,400 frames of a fixed 1/60 s
+//     (BLASTGRID_SESSION_FRAMES sets fewer, as the suite's smoke run does). Memory a session gathers —
+//     what the driver keeps for frames queued, buffers freed out of order — shows only here. Also reports
+//     the stages the bot cleared, so a session that went wrong is seen.
 // Software GL (llvmpipe) is what this measures on a machine without a GPU; LP_NUM_THREADS=2 unless set.
 
 #include <benchmark/benchmark.h>
@@ -18,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,8 +41,8 @@ struct Run {
     double peakMiB = 0;
 };
 
-// Runs the game with these arguments, its output thrown away.
-Run RunGame(const std::vector<std::string>& args) {
+// Runs the game with these arguments, its output thrown away (its log written to errors when given).
+Run RunGame(const std::vector<std::string>& args, const fs::path& errors = {}) {
     std::vector<std::string> argv = {BLASTGRID_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
@@ -46,7 +52,8 @@ Run RunGame(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, errors.empty() ? "/dev/null" : errors.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     Run run;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -133,6 +140,54 @@ void BM_RenderedStage(benchmark::State& state, const char* preset) {
     fs::remove_all(data, ec);
 }
 
+// The bot's "N stages cleared" line in the game's log; -1 when there is none.
+int StagesCleared(const fs::path& log) {
+    std::ifstream in(log);
+    std::string line;
+    int cleared = -1;
+    while (std::getline(in, line))
+        if (const size_t at = line.find(" stages cleared"); line.rfind("autoplay: ", 0) == 0 && at != std::string::npos)
+            cleared = std::atoi(line.c_str() + 10);
+    return cleared;
+}
+
+void BM_RenderedSession(benchmark::State& state, const char* preset) {
+    const char* framesSet = std::getenv("BLASTGRID_SESSION_FRAMES");
+    const int frames = framesSet ? std::max(1, std::atoi(framesSet)) : 2400;
+    Environment();
+    const fs::path scratch = MakeFolder();
+    const fs::path log = scratch / "game.log";
+    int run = 0;
+    const auto args = [&] {
+        // A fresh folder each run: no save, so the game starts in the hub as a new player's does.
+        const fs::path data = scratch / std::to_string(run++);
+        fs::create_directory(data);
+        auto a = Common(data, preset, frames);
+        a.push_back("--autoplay");
+        return a;
+    };
+    if (!RunGame(args()).ok) {
+        state.SkipWithError("the game did not run (is a GL driver there?)");
+        return;
+    }
+    double peak = 0;
+    int cleared = 0;
+    for (auto _ : state) {
+        const Run r = RunGame(args(), log);
+        if (!r.ok) {
+            state.SkipWithError("the game failed");
+            break;
+        }
+        state.SetIterationTime(r.seconds);
+        peak = std::max(peak, r.peakMiB);
+        cleared = StagesCleared(log);
+    }
+    state.counters["peak_rss_MiB"] = peak;
+    state.counters["stages_cleared"] = cleared;
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
 #define START_BENCH(preset)                                                    \
     BENCHMARK_CAPTURE(BM_RenderedStart, preset##_fresh, #preset, true)         \
         ->UseManualTime()                                                      \
@@ -145,6 +200,10 @@ void BM_RenderedStage(benchmark::State& state, const char* preset) {
 START_BENCH(full);
 START_BENCH(software);
 START_BENCH(low);
+
+// The presets a machine without a GPU plays in; full's session is a minute and a half for each run.
+BENCHMARK_CAPTURE(BM_RenderedSession, software, "software")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_RenderedSession, low, "low")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
