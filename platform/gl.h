@@ -76,4 +76,15 @@ inline long long EndFragmentQuery(GLuint query) {
 }
 #endif
 
+// Waiting on the CPU for the GPU to reach a fence: the browser cannot block its page's thread (its page
+// paces the frames instead), so there nothing waits.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kCanWaitForGpu = false;
+inline void WaitForFence(GLsync) {}
+#else
+inline constexpr bool kCanWaitForGpu = true;
+// At most a second: a fence the driver never reaches must not hang the game.
+inline void WaitForFence(GLsync fence) { glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000); }
+#endif
+
 }  // namespace bg

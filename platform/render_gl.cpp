@@ -792,6 +792,7 @@ private:
     bool SoftwareRasteriser() const override { return software_; }
     void EnsureTargets(int width, int height);
     void ReleaseFrame();
+    void WaitForFrameBefore();
     void AllocateShadowMap(int size);
     // The framebuffer's pixels at the frame's size, top row first, opaque.
     void ReadFramebuffer(GLuint fbo, std::vector<uint8_t>* rgba) const;
@@ -965,6 +966,7 @@ private:
     UiBatch ui_, overlay_;
     RenderStats stats_;
     bool haveFrame_ = false;
+    GLsync lastFrame_ = nullptr;  // reached once the last frame handed over is drawn
     int frameW_ = 0, frameH_ = 0;
 };
 
@@ -1065,6 +1067,7 @@ bool GlRenderer::Init(std::string* error) {
 }
 
 GlRenderer::~GlRenderer() {
+    if (lastFrame_) glDeleteSync(lastFrame_);
     for (auto& m : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -2303,6 +2306,23 @@ void GlRenderer::Overlay(int width, int height) {
         kept_ = true;
     }
     shown_ = true;
+    WaitForFrameBefore();
+}
+
+// A software rasteriser draws a frame on threads of this process from the triangles it binned into memory,
+// and keeps a scene's binned blocks until it bins into that scene again. A swap that returns before its frame
+// is drawn (the offscreen driver) let the game run frames ahead whenever the rasteriser was the slower, with
+// more scenes held for each frame queued: the heap grew by ~45 MB in a stage at 720 x 1280 and stayed so. A
+// frame is therefore handed over only once the one before it is drawn: the rasteriser still draws one frame
+// while the game steps and bins the next, as a swap that waits for the display allows.
+void GlRenderer::WaitForFrameBefore() {
+    if (!software_ || !kCanWaitForGpu) return;
+    GLsync handed = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (lastFrame_) {
+        WaitForFence(lastFrame_);
+        glDeleteSync(lastFrame_);
+    }
+    lastFrame_ = handed;
 }
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) {
