@@ -933,6 +933,13 @@ private:
         GLuint fbo = 0, color = 0, depth = 0;
         int width = 0, height = 0;    // allocated
         int usedW = 0, usedH = 0;     // drawn this frame
+        void Release() {
+            msaa.Release();
+            if (fbo) glDeleteFramebuffers(1, &fbo);
+            if (color) glDeleteTextures(1, &color);
+            if (depth) glDeleteRenderbuffers(1, &depth);
+            *this = ViewportTarget{};
+        }
     };
     ViewportTarget viewports_[kMaxUiViewports];
     DrawLists viewportLists_;
@@ -1081,12 +1088,8 @@ GlRenderer::~GlRenderer() {
     small_.Release();
     uiBuffers_.Release();
     overlayBuffers_.Release();
-    for (ViewportTarget& v : viewports_) {
-        v.msaa.Release();
-        if (v.fbo) glDeleteFramebuffers(1, &v.fbo);
-        if (v.color) glDeleteTextures(1, &v.color);
-        if (v.depth) glDeleteRenderbuffers(1, &v.depth);
-    }
+    for (ViewportTarget& v : viewports_)
+        v.Release();
     const GLuint textures[] = {shadowTex_, standingTex_, frameColor_, spriteTex_, fontTex_};
     for (GLuint t : textures)
         if (t) glDeleteTextures(1, &t);
@@ -2241,6 +2244,9 @@ void GlRenderer::HideBehindUi(SceneView& view, const UiBatch& batch) {
 }
 
 void GlRenderer::ViewportPasses(const Scene& scene, const UiBatch& batch) {
+    // Pictures the UI no longer shows give their targets back: a closed shop kept ~3 MB for the rest of a run.
+    for (size_t i = batch.viewports.size(); i < kMaxUiViewports; ++i)
+        viewports_[i].Release();
     for (size_t i = 0; i < batch.viewports.size() && i < kMaxUiViewports; ++i) {
         const UiViewportDraw& draw = batch.viewports[i];
         ViewportTarget& t = viewports_[i];
@@ -2250,8 +2256,11 @@ void GlRenderer::ViewportPasses(const Scene& scene, const UiBatch& batch) {
         const int w = std::clamp(static_cast<int>(std::ceil(span.x)), 1, std::max(targetW_, 1));
         const int h = std::clamp(static_cast<int>(std::ceil(span.y)), 1, std::max(targetH_, 1));
         if (w > t.width || h > t.height) {
-            t.width = std::max(w, t.width);
-            t.height = std::max(h, t.height);
+            // An opening panel scales its picture up over several frames. Allocated a quarter larger than
+            // asked (within the frame), the target is made once rather than at every step, each step's
+            // colour and depth leaving the heap a hole as large (~8 MB over a shop's opening at 720 x 1280).
+            t.width = std::min(std::max(w + w / 4, t.width), std::max(targetW_, 1));
+            t.height = std::min(std::max(h + h / 4, t.height), std::max(targetH_, 1));
             if (!t.fbo) {
                 glGenFramebuffers(1, &t.fbo);
                 glGenTextures(1, &t.color);

@@ -556,6 +556,56 @@ TEST_F(RenderTest, AnOpaquePanelHidesTheSceneBehindItWithoutChangingAPixel) {
     }
 }
 
+// A picture in a panel (the shop's turning models) shows what its own camera sees while the panel scales
+// open and shut, and again once the panel was closed and opened: its target is made larger than asked and
+// is given back while nothing shows it. A blue-capped block stands aside; the picture's camera looks down
+// on it while the main camera looks at the red one in the middle of the screen.
+TEST_F(RenderTest, APanelsPictureShowsWhileItScalesAndAfterItWasClosedInEveryPreset) {
+    AddCapped();
+    Show("Capped", {4.5f, 0, 4.5f});
+    Object* eye = scene.CreateObject("Eye");
+    eye->GetTransform().localPosition = {4.5f, 6, 4.5f};
+    eye->GetTransform().localEulerAngles = {90, 0, 0};
+    auto* pictureCamera = eye->Add<bg::Camera>();
+    pictureCamera->fieldOfView = 20;
+    Object* canvas = scene.CreateObject("Canvas");
+    canvas->Add<bg::UiCanvas>();
+    Object* panel = scene.CreateObject("Picture", canvas);
+    auto* rect = panel->Add<bg::UiRect>();
+    panel->Add<bg::UiViewport>()->camera = pictureCamera;
+    const float scale = bg::UiCanvas::ScaleFor({240, 320});
+    auto rgb = [&](float dx, float dy) {
+        const size_t i = static_cast<size_t>(((160 - static_cast<int>(dy)) * width + 120 + static_cast<int>(dx)) * 4);
+        return bg::Vec3(pixels[i], pixels[i + 1], pixels[i + 2]) / 255.0f;
+    };
+    auto expectPicture = [&](float side) {
+        SCOPED_TRACE(side);
+        Frame();
+        const bg::Vec3 cap = rgb(0, 0);
+        EXPECT_GT(cap.b, cap.r + 0.3f) << "the blue cap in the picture's middle";
+        // Off the block, on the ground, near the picture's corners.
+        const float off = 0.4f * side * scale;
+        for (const bg::Vec2 d : {bg::Vec2(-off, -off), bg::Vec2(off, off), bg::Vec2(-off, off), bg::Vec2(off, -off)}) {
+            const bg::Vec3 ground = rgb(d.x, d.y);
+            EXPECT_TRUE(ground.g > ground.r && ground.g > ground.b) << d.x << ", " << d.y;
+        }
+    };
+    for (const auto preset : {bg::QualityPreset::Full, bg::QualityPreset::Software, bg::QualityPreset::Low}) {
+        SCOPED_TRACE(bg::QualityPresetName(preset));
+        frontend->GetRenderer().SetQuality(bg::PresetQuality(preset));
+        for (const float side : {300.0f, 360.0f, 420.0f, 480.0f, 540.0f, 360.0f}) {
+            rect->sizeDelta = {side, side};
+            expectPicture(side);
+        }
+        panel->SetActive(false);
+        Frame();
+        const bg::Vec3 closed = rgb(0, 0);
+        EXPECT_GT(closed.r, closed.b + 0.3f) << "closed, the red block in the middle of the screen shows";
+        panel->SetActive(true);
+        expectPicture(360);
+    }
+}
+
 // Counting fragments: every pixel of the frame passes at least once in the opaque pass, the moving block
 // draws into the shadow map, a faded one counts among the others; off again, nothing is counted.
 TEST_F(RenderTest, FragmentCountsCoverThePassesThatDrewAndStopWhenOff) {
