@@ -4,7 +4,9 @@
 #   scripts/soak.sh EXE STAGES          fails on an exit status other than 0, a signal, any sanitizer
 #                                       report, or fewer stages ended than asked
 #   scripts/soak.sh EXE STAGES --rss    also prints the resident memory at each stage's end and fails when
-#                                       it grows more than 1 MB past the first stage's
+#                                       the last three stages' lowest is more than 1 MB past the first
+#                                       three's (the lowest of three, as a sound being made on the worker
+#                                       thread at a stage's end can lift one reading: a leak lifts them all)
 #   scripts/soak.sh --sanitized TREE STAGES
 #                                       the game of the clang fuzz tree (fuzz/run.sh), whose libraries all
 #                                       carry AddressSanitizer and UndefinedBehaviorSanitizer; exits 77
@@ -48,10 +50,11 @@ fi
 if [ "$ended" -lt "$stages" ]; then echo "soak: only $ended of $stages stages ended"; fail=1; fi
 if [ "$rss" = "--rss" ]; then
     curve=$(grep -oE 'rss [0-9]+ kB' "$dir/err" | awk '{print $2}')
-    first=$(echo "$curve" | head -1)
+    first=$(echo "$curve" | head -3 | sort -n | head -1)
+    last=$(echo "$curve" | tail -3 | sort -n | head -1)
     max=$(echo "$curve" | sort -n | tail -1)
     echo "soak: resident memory at each stage's end (kB): $(echo $curve | tr '\n' ' ')"
-    echo "soak: first $first kB, largest $max kB, growth $((max - first)) kB"
-    if [ $((max - first)) -gt 1024 ]; then echo "soak: memory grew more than 1 MB"; fail=1; fi
+    echo "soak: lowest of the first three $first kB, of the last three $last kB, largest $max kB, growth $((last - first)) kB"
+    if [ $((last - first)) -gt 1024 ]; then echo "soak: memory grew more than 1 MB"; fail=1; fi
 fi
 exit $fail
