@@ -1655,15 +1655,24 @@ void GlRenderer::Gather(const Scene& scene, const SceneView& view, DrawLists& li
     // past its surface: the normal offset, the filter's taps and the bilinear comparison.
     const float reach = 6.0f * view.texelWorld;
     if (view.shadows && !view.flatShadows) DropUnseenShadows(view, lists, reach);
+    // Receivers come in scene order, and neighbours in the scene are mostly neighbours on the ground: the
+    // caster that shadowed the last receiver is the likeliest for the next, so the scan starts there (any
+    // caster that reaches it gives the same answer).
+    const size_t casterCount = lists.casterBoxes.size();
+    size_t lastHit = 0;
     for (auto* list : {&lists.opaque, &lists.vertexLit, &lists.singleOpaque, &lists.singleVertexLit})
         for (DrawItem& d : *list) {
+            d.shadowed = false;
             if (view.shadows) {
                 const WorldBox& r = lists.boxes[d.instance];
-                d.shadowed = std::any_of(lists.casterBoxes.begin(), lists.casterBoxes.end(), [&](const WorldBox& c) {
-                    return ShadowMayFall(c, r, view.lightForward, reach);
-                });
-            } else {
-                d.shadowed = false;
+                for (size_t k = 0; k < casterCount; ++k) {
+                    const size_t c = lastHit + k < casterCount ? lastHit + k : lastHit + k - casterCount;
+                    if (ShadowMayFall(lists.casterBoxes[c], r, view.lightForward, reach)) {
+                        d.shadowed = true;
+                        lastHit = c;
+                        break;
+                    }
+                }
             }
             if (!d.shadowed) ++stats_.unshadowed;
         }
