@@ -536,9 +536,12 @@ constexpr PassState kTransparentPass{.depthTest = true,
                                      .blend = true,
                                      .srcColor = GL_SRC_ALPHA,
                                      .dstColor = GL_ONE_MINUS_SRC_ALPHA};
-// Multiplies the colour beneath; drawn from both sides, since a flattened mesh faces either way, and pulled a
-// little towards the camera so the ground it lies on does not hide it.
+// Multiplies the colour beneath, pulled a little towards the camera so the ground it lies on does not hide
+// it. Flattened along the light and seen from above, a triangle that faced the light keeps its winding and
+// one that faced away turns over; a closed mesh's light-facing triangles alone cover its whole shadow, so the
+// others are culled (half the triangles a software rasteriser sets up and covers, the same pixels).
 constexpr PassState kGroundShadowPass{.depthTest = true,
+                                      .cullBack = true,
                                       .offsetFactor = -1.0f,
                                       .offsetUnits = -2.0f,
                                       .blend = true,
