@@ -87,4 +87,12 @@ inline constexpr bool kCanWaitForGpu = true;
 inline void WaitForFence(GLsync fence) { glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000); }
 #endif
 
+// Lets the driver free what its shader compiler keeps between compiles (Mesa keeps its built-in functions'
+// code, several megabytes); the next compile makes it again. WebGL has no such call.
+inline void ReleaseShaderCompiler() {
+#ifndef __EMSCRIPTEN__
+    if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
+#endif
+}
+
 }  // namespace bg

@@ -392,7 +392,11 @@ GLuint CompileShader(GLenum kind, const char* source, const char* defines, std::
     return s;
 }
 
+// Programs linked so far in this process.
+size_t gLinks = 0;
+
 GLuint LinkProgram(const char* vs, const char* fs, std::string* error, const char* defines = "") {
+    ++gLinks;
     GLuint v = CompileShader(GL_VERTEX_SHADER, vs, defines, error);
     if (!v) return 0;
     GLuint f = CompileShader(GL_FRAGMENT_SHADER, fs, defines, error);
@@ -423,7 +427,7 @@ GLuint LinkProgram(const char* vs, const char* fs, std::string* error, const cha
 
 // A program linked when first used, so that start-up links only what the chosen preset draws with (on a
 // software rasteriser each link costs several milliseconds and about a megabyte): the per-pixel mesh
-// program waits for a step up to the full preset, the shop viewports' for their first draw.
+// program waits for a step up to the full preset.
 class LazyProgram {
 public:
     LazyProgram(const char* vs, const char* fs, const char* defines = "")
@@ -977,6 +981,7 @@ private:
     RenderStats stats_;
     bool haveFrame_ = false;
     GLsync lastFrame_ = nullptr;  // reached once the last frame handed over is drawn
+    size_t linksReleased_ = 0;    // gLinks when the compiler was last let go
     int frameW_ = 0, frameH_ = 0;
 };
 
@@ -988,6 +993,9 @@ bool GlRenderer::Init(std::string* error) {
     // What the frames of every preset draw with; the mesh program follows the preset (SetQuality).
     for (LazyProgram* p : {&depthProgram_, &particleProgram_, &uiPrograms_[0], &uiPrograms_[1]})
         if (!p->Link(error)) return false;
+    // The shop's pictures' too, though only the shop draws with it: linked there, it made the compiler build
+    // its built-in functions again once they had been let go (~6 MB at the shop's opening).
+    uiPrograms_[2].Prepare();
     const std::string rendererName = GlRendererName();
     software_ = rendererName.find("llvmpipe") != std::string::npos ||
                 rendererName.find("softpipe") != std::string::npos ||
@@ -2327,6 +2335,12 @@ void GlRenderer::Overlay(int width, int height) {
         kept_ = true;
     }
     shown_ = true;
+    // Programs are linked at start-up, at a step of quality and at their first use; between those the compiler
+    // is let go, so that its built-in functions (~6 MB in Mesa) do not stay in memory for the whole run.
+    if (linksReleased_ != gLinks) {
+        ReleaseShaderCompiler();
+        linksReleased_ = gLinks;
+    }
     WaitForFrameBefore();
 }
 
