@@ -9,4 +9,9 @@ namespace bg {
 // measurable.
 void ShareOneHeap();
 
+// Gives the pages of freed memory back to the system. The allocator keeps what a program frees for its
+// next allocations, and the free blocks between live ones stay resident: after a scene is rebuilt the
+// last one's objects, meshes and textures are such blocks. Called where the screen changes anyway.
+void ReturnFreeMemory();
+
 }  // namespace bg

@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include "platform/fields.h"
+#include "platform/memory.h"
 #include "platform/time.h"
 
 #include <algorithm>
@@ -708,6 +709,7 @@ void Scene::ReloadNow() {
     }
     DestroyPending();
     Load();
+    ReturnFreeMemory();
 }
 
 Object* Scene::FindWithTag(TagId tag) const {
