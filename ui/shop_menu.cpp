@@ -62,12 +62,17 @@ void ScrShopMenu::Fade(float scale) const {
     if (Panel) Panel->scale = bg::Vec3(scale);
 }
 
-void ScrShopMenu::OnStart() {
+// Hidden from creation, not from start: the game opens the shop during a frame, which is drawn before the
+// shop's start, and that frame showed the whole panel over an undimmed screen before the reveal began.
+void ScrShopMenu::OnCreate() {
     if (Background) {
         BackgroundColor = Background->color;
         Background->color = {0, 0, 0, 0};
     }
     if (Panel) Panel->scale = bg::Vec3(0);
+}
+
+void ScrShopMenu::OnStart() {
     if (ScrItemsList* c = Carousel(CharacterList)) c->Index = Variable::Character;
     if (ScrItemsList* v = Carousel(VehicleList)) v->Index = Variable::Vehicle;
 }

@@ -44,6 +44,7 @@ public:
     float AnimTime = 0;
     State StateIndex = State::Reveal;
 
+    void OnCreate() override;
     void OnStart() override;
     void OnActivate() override;
     void OnFrame() override;

@@ -38,6 +38,9 @@ TEST_F(ShopMenuTest, OpensOnTheItemsInUseOverADarkeningBackdrop) {
     Build();
     Open(shop, Variable::GameState::ShopMenu);
     menu = shop->Get<ScrShopMenu>();
+    // The game opens it during a frame, which is drawn before the shop's start: nothing of it shows yet.
+    EXPECT_EQ(menu->Panel->scale, bg::Vec3(0));
+    EXPECT_EQ(menu->Background->color.a, 0);
     Frame();
     EXPECT_GT(menu->BackgroundColor.a, 0.3f);
     EXPECT_NEAR(menu->Background->color.a, menu->BackgroundColor.a * menu->AnimTime, 1e-5);
