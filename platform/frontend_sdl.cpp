@@ -233,15 +233,18 @@ public:
     void Present() override {
         renderer_->Overlay(width_, height_);
         Overlay::Clear();
+        const Uint64 swapStart = SDL_GetPerformanceCounter();
         SDL_GL_SwapWindow(window_);
         const Uint64 freq = SDL_GetPerformanceFrequency();
         const double work =
             static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / static_cast<double>(freq);
+        const double toSwap = static_cast<double>(swapStart - frameStart_) / static_cast<double>(freq);
         RecordFrame(static_cast<float>(work), renderer_->Stats().drawCalls);
         const double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(freq);
         // In the browser the GPU draws after the frame has returned to the page, so the time between
         // animation frames is what a frame really costs.
-        const double cost = HostPacesFrames() ? measured_ : work;
+        const double cost = HostPacesFrames() ? measured_
+                                              : FrameCost(work, toSwap, renderer_->GpuFrameSeconds(), vsync_);
         if (adaptive_ && !paused_ && adaptive_->AddFrame(cost, now)) {
             renderer_->SetQuality(PresetQuality(adaptive_->Current()));
             preset_ = adaptive_->Current();

@@ -76,6 +76,28 @@ inline long long EndFragmentQuery(GLuint query) {
 }
 #endif
 
+// Timing a frame on the GPU: WebGL 2 has it only as an extension that browsers mostly leave out.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kCanTimeGpu = false;
+inline void BeginGpuTimer(GLuint) {}
+inline void EndGpuTimer() {}
+inline bool GpuTimerNanoseconds(GLuint, unsigned long long*) { return false; }
+#else
+inline constexpr bool kCanTimeGpu = true;
+inline void BeginGpuTimer(GLuint query) { glBeginQuery(GL_TIME_ELAPSED, query); }
+inline void EndGpuTimer() { glEndQuery(GL_TIME_ELAPSED); }
+// False while the GPU has not reached the query's end; never waits.
+inline bool GpuTimerNanoseconds(GLuint query, unsigned long long* ns) {
+    GLint ready = 0;
+    glGetQueryObjectiv(query, GL_QUERY_RESULT_AVAILABLE, &ready);
+    if (!ready) return false;
+    GLuint64 n = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
+    *ns = n;
+    return true;
+}
+#endif
+
 // Waiting on the CPU for the GPU to reach a fence: the browser cannot block its page's thread (its page
 // paces the frames instead), so there nothing waits.
 #ifdef __EMSCRIPTEN__

@@ -193,6 +193,10 @@ public:
     // offscreen one's need not, and a software rasteriser may then bin the next frame while it still draws
     // this one, or drop a frame nobody reads at the next clear. Benchmarks timing whole frames call it.
     virtual void Finish() {}
+    // The GPU's own time for the latest frame whose timing it has reported (a frame or two late), or -1 where
+    // the backend cannot tell: no GPU timer, or a software rasteriser, whose drawing is on this process's
+    // threads and so already in the frame's time.
+    virtual double GpuFrameSeconds() const { return -1; }
 };
 
 std::unique_ptr<Renderer> CreateNullRenderer();

@@ -797,9 +797,12 @@ public:
 private:
     void SetQuality(const RenderQuality& quality) override;
     bool SoftwareRasteriser() const override { return software_; }
+    double GpuFrameSeconds() const override { return gpuSeconds_; }
     void EnsureTargets(int width, int height);
     void ReleaseFrame();
     void WaitForFrameBefore();
+    void StartGpuTimer();
+    void StopGpuTimer();
     void AllocateShadowMap(int size);
     // The framebuffer's pixels at the frame's size, top row first, opaque.
     void ReadFramebuffer(GLuint fbo, std::vector<uint8_t>* rgba) const;
@@ -982,6 +985,12 @@ private:
     bool haveFrame_ = false;
     GLsync lastFrame_ = nullptr;  // reached once the last frame handed over is drawn
     size_t linksReleased_ = 0;    // gLinks when the compiler was last let go
+    // A ring of frame timers on a GPU: a frame's is read once the GPU has reached its end, frames later.
+    static constexpr int kGpuTimers = 4;
+    GLuint gpuTimers_[kGpuTimers] = {};
+    int gpuTimerNext_ = 0, gpuTimersPending_ = 0;
+    bool gpuTiming_ = false;  // a timer runs from this frame's Render to its Overlay
+    double gpuSeconds_ = -1;
     int frameW_ = 0, frameH_ = 0;
 };
 
@@ -1086,6 +1095,7 @@ bool GlRenderer::Init(std::string* error) {
 
 GlRenderer::~GlRenderer() {
     if (lastFrame_) glDeleteSync(lastFrame_);
+    if (gpuTimers_[0]) glDeleteQueries(kGpuTimers, gpuTimers_);
     for (auto& m : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -2190,6 +2200,7 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
     frameH_ = height;
     haveFrame_ = true;
     shown_ = kept_ = false;
+    StartGpuTimer();
     // The UI is laid out first: the opaque panels in it hide parts of the scene.
     ui_.Clear();
     BuildUiBatch(scene, ui_);
@@ -2341,7 +2352,36 @@ void GlRenderer::Overlay(int width, int height) {
         ReleaseShaderCompiler();
         linksReleased_ = gLinks;
     }
+    StopGpuTimer();
     WaitForFrameBefore();
+}
+
+// Adaptive quality judges a GPU's frames by the GPU's own time where a swap waits for the display: the time
+// to the swap's end then reads as a whole refresh period, however little the frame cost.
+void GlRenderer::StartGpuTimer() {
+    if (software_ || !kCanTimeGpu || gpuTiming_) return;
+    if (!gpuTimers_[0]) glGenQueries(kGpuTimers, gpuTimers_);
+    // The oldest timer is reused only once read; a GPU that far behind skips timing this frame.
+    if (gpuTimersPending_ == kGpuTimers) return;
+    BeginGpuTimer(gpuTimers_[gpuTimerNext_]);
+    gpuTiming_ = true;
+}
+
+void GlRenderer::StopGpuTimer() {
+    if (gpuTiming_) {
+        EndGpuTimer();
+        gpuTiming_ = false;
+        gpuTimerNext_ = (gpuTimerNext_ + 1) % kGpuTimers;
+        ++gpuTimersPending_;
+    }
+    while (gpuTimersPending_ > 0) {
+        const int oldest = (gpuTimerNext_ - gpuTimersPending_ + kGpuTimers) % kGpuTimers;
+        unsigned long long ns = 0;
+        if (!GpuTimerNanoseconds(gpuTimers_[oldest], &ns)) break;
+        // A driver's first reading can be nonsense (llvmpipe's is hours); no frame of a game takes a second.
+        if (ns < 1000000000ull) gpuSeconds_ = static_cast<double>(ns) * 1e-9;
+        --gpuTimersPending_;
+    }
 }
 
 // A software rasteriser draws a frame on threads of this process from the triangles it binned into memory,

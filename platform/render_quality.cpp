@@ -44,6 +44,11 @@ RenderQuality PresetQuality(QualityPreset preset) {
     return q;
 }
 
+double FrameCost(double toSwapEnd, double toSwap, double gpu, bool swapWaitsForDisplay) {
+    if (!swapWaitsForDisplay || gpu < 0) return toSwapEnd;
+    return std::max(toSwap, gpu);
+}
+
 AdaptiveQuality::AdaptiveQuality(QualityPreset start, const Settings& settings, QualityPreset dearest)
     : settings_(settings), current_(std::max(start, dearest)), dearest_(dearest), climbWait_(settings.upWindow) {}
 

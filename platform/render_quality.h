@@ -26,6 +26,13 @@ const char* QualityPresetName(QualityPreset preset);
 std::optional<QualityPreset> ParseQualityPreset(std::string_view name);
 RenderQuality PresetQuality(QualityPreset preset);
 
+// What a frame cost, as AdaptiveQuality judges it. `toSwapEnd` runs from the frame's start to the end of the
+// swap, `toSwap` to its start; `gpu` is the GPU's own time for a recent frame (-1 unknown). A swap that waits
+// for the display holds every frame to a whole refresh period, so the time to its end cannot tell a cheap
+// frame from one that only just fits: there the larger of the CPU's time and the GPU's is the cost. Elsewhere
+// (no vsync, the offscreen driver, a software rasteriser that draws in the swap) the time to the swap's end is.
+double FrameCost(double toSwapEnd, double toSwap, double gpu, bool swapWaitsForDisplay);
+
 // Steps the preset down while frames take longer than the budget and back up once they have plenty of
 // room, judged on the median work time of a window of frames so single hitches do not count. The gap
 // between the two thresholds is the hysteresis: a preset that just got cheaper is not made dearer again

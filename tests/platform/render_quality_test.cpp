@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -178,6 +180,39 @@ TEST(AdaptiveQuality, AClimbThatFailsWaitsTwiceAsLongBeforeTheNextAndOneThatHold
     run(12, 0.022, 0.0075);
     ASSERT_GE(climbs.size(), 1u);
     EXPECT_LT(climbs[0] - (now - 12), 6.0);
+}
+
+TEST(AdaptiveQuality, OnADisplayThatPacesTheSwapFramesAreJudgedByTheirOwnCost) {
+    // A GPU at 60 Hz with vsync: every swap ends on a refresh, so a frame that fits reads as 16.7 ms to the
+    // swap's end whatever it cost, and one that misses reads as two periods.
+    const double period = 1.0 / 60.0;
+    struct Preset {
+        double cpu, gpu;
+    };
+    const std::array<Preset, 3> heavy = {{{0.004, 0.024}, {0.004, 0.012}, {0.003, 0.006}}};
+    const std::array<Preset, 3> light = {{{0.003, 0.006}, {0.003, 0.004}, {0.002, 0.002}}};
+    for (const bool judgedByOwnCost : {false, true}) {
+        AdaptiveQuality quality(QualityPreset::Full);
+        double now = 0;
+        auto run = [&](double seconds, const std::array<Preset, 3>& costs) {
+            for (const double end = now + seconds; now < end;) {
+                const Preset p = costs[static_cast<size_t>(quality.Current())];
+                const double toSwapEnd = std::ceil(std::max(p.cpu, p.gpu) / period - 1e-9) * period;
+                now += toSwapEnd;
+                const double cost = judgedByOwnCost ? bg::FrameCost(toSwapEnd, p.cpu, p.gpu, true) : toSwapEnd;
+                quality.AddFrame(cost, now);
+            }
+        };
+        run(5, heavy);
+        EXPECT_EQ(quality.Current(), QualityPreset::Software) << "a GPU that misses the refresh steps down";
+        run(10, light);
+        if (judgedByOwnCost)
+            EXPECT_EQ(quality.Current(), QualityPreset::Full) << "and climbs back once frames leave room";
+        else
+            EXPECT_EQ(quality.Current(), QualityPreset::Software) << "the time to the swap's end never leaves room";
+    }
+    EXPECT_EQ(bg::FrameCost(0.020, 0.003, 0.012, false), 0.020) << "without vsync the swap's end is the cost";
+    EXPECT_EQ(bg::FrameCost(0.0167, 0.003, -1, true), 0.0167) << "and where the GPU's time is unknown";
 }
 
 TEST(AdaptiveQuality, NeverStepsDearerThanItWasAllowed) {
