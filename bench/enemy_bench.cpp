@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -61,9 +62,21 @@ void BM_EnemiesFrame(benchmark::State& state) {
     }
     state.counters["moving"] = frames ? static_cast<double>(wandering) / frames : 0;
 }
+// BLASTGRID_BENCH_FRAMES=N plays exactly N frames a case: under valgrind, an instruction count of the
+// frame that does not depend on how fast the machine happened to be.
+void FixedFrames(benchmark::internal::Benchmark* b) {
+    if (const char* frames = std::getenv("BLASTGRID_BENCH_FRAMES"))
+        b->Iterations(std::max(1, std::atoi(frames)));
+}
 // The busy frame at 20 enemies, and how it grows with their number (5, 20, 80 walking).
-BENCHMARK(BM_EnemiesFrame)->Args({20, 1})->Args({20, 0})->Args({0, 1})->Args({5, 1})->Args({80, 1})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnemiesFrame)
+    ->Args({20, 1})
+    ->Args({20, 0})
+    ->Args({0, 1})
+    ->Args({5, 1})
+    ->Args({80, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedFrames);
 
 }  // namespace
 

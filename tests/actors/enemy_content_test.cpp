@@ -38,6 +38,46 @@ const std::vector<std::string>& ShippedLayers() {
     return layers;
 }
 
+// The largest shipped stage (7 x 7, level 6) with the player in place, and twenty grown enemies of the four
+// kinds spread over its ground cells. The player only stands there to be seen: caught by an enemy it would
+// leave the world.
+struct LargestStage {
+    bg::Scene scene;
+    bg::PhysicsWorld physics{scene, Shipped().content.CollisionPairs()};
+    Object* player = nullptr;
+    ScrDungeon* gen = nullptr;
+
+    void Build() {
+        scene.MakeCurrent();
+        Variable::DungeonLevel = 6;
+        Variable::World = 1;
+        Variable::Stage = 7;
+        Object* dungeon = nullptr;
+        for (const Object* root : Shipped().content.SceneRoots()) {
+            if (root->name == "Player") player = scene.Instantiate(*root);
+            if (root->name == "Dungeon") dungeon = scene.Instantiate(*root);
+        }
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(dungeon, nullptr);
+        player->Get<ScrPlayer>()->enabled = false;
+        gen = dungeon->Get<ScrDungeon>();
+        gen->MinSize = gen->MaxSize = 7;
+        gen->Player = player;
+        dungeon->SetActive(true);
+        scene.RunFrame(0);
+        ASSERT_FALSE(gen->GroundGrid.empty());
+        for (int i = 0; i < 20; ++i) {
+            const bg::Vec2 cell = gen->GroundGrid[static_cast<size_t>(i * 3) % gen->GroundGrid.size()];
+            const Object* kind =
+                Shipped().content.Template(kKinds[static_cast<size_t>(i) % ScrDungeon::kEnemyKinds]);
+            ASSERT_NE(kind, nullptr);
+            scene.Instantiate(*kind, Vec3(cell.x * kCell, 0, cell.y * kCell), Vec3(0))
+                ->Get<ScrEnemy>()
+                ->Scale = 1;
+        }
+    }
+};
+
 class EnemyContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -150,33 +190,8 @@ TEST_F(EnemyContentTest, AShippedBlastKillsEachKindAndTheBossLeavesTheCage) {
 // jumping between cells, so its body is sometimes a step behind its transform), every sight ray and a
 // spray of rays in other directions, masks and trigger settings give the same answer both ways, to the bit.
 TEST_F(EnemyContentTest, TaggedSightRaysAnswerExactlyAsPlainRaysOverARecordedStretchOfPlay) {
-    bg::Scene scene;
-    scene.MakeCurrent();
-    bg::PhysicsWorld physics(scene, Shipped().content.CollisionPairs());
-    Variable::DungeonLevel = 6;
-    Variable::World = 1;
-    Variable::Stage = 7;
-    Object* player = nullptr;
-    Object* dungeon = nullptr;
-    for (const Object* root : Shipped().content.SceneRoots()) {
-        if (root->name == "Player") player = scene.Instantiate(*root);
-        if (root->name == "Dungeon") dungeon = scene.Instantiate(*root);
-    }
-    ASSERT_NE(player, nullptr);
-    ASSERT_NE(dungeon, nullptr);
-    // The player only stands there to be seen: caught by an enemy it would leave the world.
-    player->Get<ScrPlayer>()->enabled = false;
-    auto* gen = dungeon->Get<ScrDungeon>();
-    gen->MinSize = gen->MaxSize = 7;
-    gen->Player = player;
-    dungeon->SetActive(true);
-    scene.RunFrame(0);
-    ASSERT_FALSE(gen->GroundGrid.empty());
-    for (int i = 0; i < 20; ++i) {
-        const bg::Vec2 cell = gen->GroundGrid[static_cast<size_t>(i * 3) % gen->GroundGrid.size()];
-        Object* o = scene.Instantiate(Template(kKinds[static_cast<size_t>(i) % ScrDungeon::kEnemyKinds]), Vec3(cell.x * kCell, 0, cell.y * kCell), Vec3(0));
-        o->Get<ScrEnemy>()->Scale = 1;
-    }
+    LargestStage stage;
+    ASSERT_NO_FATAL_FAILURE(stage.Build());
     const bg::TagId playerTag = bg::TagTable::Find(Tag::Player);
     const uint32_t sight = bg::LayerTable::Mask(
         {Layer::PlayerNormal, Layer::PlayerPassThrough, Layer::Solid, Layer::Soft, Layer::WaterEnemy});
@@ -186,8 +201,10 @@ TEST_F(EnemyContentTest, TaggedSightRaysAnswerExactlyAsPlainRaysOverARecordedStr
     int cases = 0, sightings = 0;
     auto same = [&](const Vec3& origin, const Vec3& dir, float length, uint32_t mask, bg::QueryTriggers triggers) {
         bg::RaycastHit plain, tagged;
-        const bool seen = physics.Raycast(origin, dir, length, mask, &plain, triggers) && plain.tag == playerTag;
-        const bool fast = physics.RaycastTagged(origin, dir, length, mask, playerTag, &tagged, triggers);
+        const bool seen =
+            stage.physics.Raycast(origin, dir, length, mask, &plain, triggers) && plain.tag == playerTag;
+        const bool fast =
+            stage.physics.RaycastTagged(origin, dir, length, mask, playerTag, &tagged, triggers);
         ++cases;
         ASSERT_EQ(fast, seen) << "case " << cases;
         if (!seen) return;
@@ -199,14 +216,15 @@ TEST_F(EnemyContentTest, TaggedSightRaysAnswerExactlyAsPlainRaysOverARecordedStr
     };
     for (int frame = 0; frame < 600; ++frame) {
         if (frame % 25 == 0) {
-            const bg::Vec2 cell = gen->GroundGrid[static_cast<size_t>(frame / 25 * 7) % gen->GroundGrid.size()];
-            player->GetTransform().SetPosition(Vec3(cell.x * kCell, 0, cell.y * kCell));
+            const bg::Vec2 cell =
+                stage.gen->GroundGrid[static_cast<size_t>(frame / 25 * 7) % stage.gen->GroundGrid.size()];
+            stage.player->GetTransform().SetPosition(Vec3(cell.x * kCell, 0, cell.y * kCell));
         }
         Variable::GameStateIndex = Variable::GameState::Play;
         Variable::DeltaTime = 1;
-        scene.RunFrame(1.0 / 60.0);
+        stage.scene.RunFrame(1.0 / 60.0);
         std::vector<ScrEnemy*> enemies;
-        scene.FindComponents(enemies);
+        stage.scene.FindComponents(enemies);
         for (ScrEnemy* e : enemies) {
             const Vec3 eye = e->GetTransform().Position() + Vec3(0, 0.5f * kCell, 0);
             for (const Vec3& axis : {Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(-1, 0, 0)})
@@ -216,13 +234,66 @@ TEST_F(EnemyContentTest, TaggedSightRaysAnswerExactlyAsPlainRaysOverARecordedStr
                  masks[spray.Range(0, 4)], spray.Range(0, 2) ? bg::QueryTriggers::Include : bg::QueryTriggers::Ignore);
         }
         // Rays from the player's own cell and straight at it.
-        const Vec3 p = player->GetTransform().Position();
+        const Vec3 p = stage.player->GetTransform().Position();
         same(p, Vec3(1, 0, 0), 3, sight, bg::QueryTriggers::Ignore);
         same(p + Vec3(-2.4f, 0, 0), Vec3(1, 0, 0), 2.4f, sight, bg::QueryTriggers::Ignore);
         same(p + Vec3(0, 0, 1.6f), Vec3(0, 0, -1), 1.6f, sight, bg::QueryTriggers::Ignore);
     }
     EXPECT_GT(cases, 10000);
     EXPECT_GT(sightings, 200) << "too few rays met the player to show anything";
+}
+
+// What the physics and the enemies make of a stretch of play on the largest stage, to the bit: the twenty
+// enemies wander, bump into blocks, walls and water and turn; the player jumps between cells (its target
+// trigger with it) and bombs go off among them, killing some. Every frame's poses, states and score go into
+// one fingerprint, recorded here. The physics world saves work wherever it can answer from what it already
+// knows (overlap tests, bodies that did not move); a saving that changed any answer changes the fingerprint.
+// A change meant to alter the play records the new value.
+TEST_F(EnemyContentTest, AStretchOfPlayOnTheLargestStageEndsInTheRecordedFingerprint) {
+    LargestStage stage;
+    ASSERT_NO_FATAL_FAILURE(stage.Build());
+    uint64_t fingerprint = 1469598103934665603ull;
+    auto mix = [&fingerprint](const void* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            fingerprint ^= static_cast<const unsigned char*>(data)[i];
+            fingerprint *= 1099511628211ull;
+        }
+    };
+    int bombs = 0, idleFrames = 0;
+    for (int frame = 0; frame < 900; ++frame) {
+        if (frame % 25 == 0) {
+            const bg::Vec2 cell =
+                stage.gen->GroundGrid[static_cast<size_t>(frame / 25 * 7) % stage.gen->GroundGrid.size()];
+            stage.player->GetTransform().SetPosition(Vec3(cell.x * kCell, 0, cell.y * kCell));
+        }
+        if (frame % 120 == 60) {
+            const bg::Vec2 cell =
+                stage.gen
+                    ->GroundGrid[static_cast<size_t>(frame / 120 * 11 + 5) % stage.gen->GroundGrid.size()];
+            stage.scene.Instantiate(Template("Bomb"), Vec3(cell.x * kCell, 0, cell.y * kCell), Vec3(0));
+            ++bombs;
+        }
+        Variable::GameStateIndex = Variable::GameState::Play;
+        Variable::DeltaTime = 1;
+        stage.scene.RunFrame(1.0 / 60.0);
+        std::vector<ScrEnemy*> enemies;
+        stage.scene.FindComponents(enemies);
+        for (const ScrEnemy* e : enemies) {
+            const bg::Transform& t = e->GetTransform();
+            const Vec3 pose[] = {t.localPosition, t.localEulerAngles, e->Direction, e->Velocity};
+            mix(pose, sizeof(pose));
+            mix(&e->StateIndex, sizeof(e->StateIndex));
+            idleFrames += e->StateIndex == ScrEnemy::State::Idle;
+        }
+        const int32_t counts[] = {static_cast<int32_t>(enemies.size()), Variable::Score,
+                                  stage.physics.OverlapCount()};
+        mix(counts, sizeof(counts));
+    }
+    // The stretch shows something: enemies stopped at obstacles and blasts killed some.
+    EXPECT_GT(bombs, 5);
+    EXPECT_GT(idleFrames, 0);
+    EXPECT_GT(Variable::Score, 0);
+    EXPECT_EQ(fingerprint, 6776485807674761853ull);
 }
 
 }  // namespace
