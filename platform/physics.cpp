@@ -1,23 +1,162 @@
 #include "platform/physics.h"
 
+#include "platform/random.h"
 #include "platform/time.h"
 
+#include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 
+#include <dlfcn.h>
 #include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
 
-// Box2D times the phases of every world step for a profile the game never reads, and on Linux each of
-// its timer calls is a gettimeofday: about 7 % of a busy headless frame. Debian's Box2D is a shared library
-// whose own calls to its timer go through the dynamic linker, so these definitions in the program take
-// them over and the timer costs nothing (tests/platform/physics_test.cpp checks that they do).
-#ifdef BLASTGRID_QUIET_BOX2D_TIMERS
+namespace bg {
+namespace {
+
+enum class Overlapping { No, Yes, Unsure };
+
+// Box2D's distance algorithm works in floats over a play area of a few units and errs by millionths of a
+// unit; where the distance of two shapes' cores is farther than this from the sum of their radii, its
+// answer to "do they overlap" is sure.
+constexpr double kSureMargin = 1e-3;
+
+struct Point {
+    double x, y;
+};
+
+Point Apply(const b2Transform& xf, const b2Vec2& v) {
+    return {double(xf.q.c) * v.x - double(xf.q.s) * v.y + xf.p.x,
+            double(xf.q.s) * v.x + double(xf.q.c) * v.y + xf.p.y};
+}
+
+Point Into(const b2Transform& xf, Point w) {
+    const double x = w.x - xf.p.x, y = w.y - xf.p.y;
+    return {double(xf.q.c) * x + double(xf.q.s) * y, -double(xf.q.s) * x + double(xf.q.c) * y};
+}
+
+// On squared distances: no root is needed to compare.
+Overlapping Judge(double squared, double reach) {
+    const double near = std::max(0.0, reach - kSureMargin), far = reach + kSureMargin;
+    if (squared < near * near) return Overlapping::Yes;
+    if (squared > far * far) return Overlapping::No;
+    return Overlapping::Unsure;
+}
+
+// A point (in the polygon's frame) against the polygon grown by reach.
+Overlapping PointAndPolygon(const b2PolygonShape& poly, Point p, double reach) {
+    double separation = -1e30;
+    for (int32 i = 0; i < poly.m_count; ++i) {
+        const b2Vec2 v = poly.m_vertices[i], n = poly.m_normals[i];
+        separation = std::max(separation, n.x * (p.x - v.x) + n.y * (p.y - v.y));
+    }
+    // The point's distance from the polygon is no less than its largest separation from an edge's line,
+    // and is that separation wherever it faces an edge rather than a corner.
+    if (separation > reach + kSureMargin) return Overlapping::No;
+    if (separation <= 0) return Overlapping::Yes;
+    double nearest = 1e30;
+    for (int32 i = 0; i < poly.m_count; ++i) {
+        const b2Vec2 a = poly.m_vertices[i], b = poly.m_vertices[i + 1 < poly.m_count ? i + 1 : 0];
+        const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+        const double px = p.x - a.x, py = p.y - a.y;
+        const double length = ex * ex + ey * ey;
+        const double t = length > 0 ? std::clamp((px * ex + py * ey) / length, 0.0, 1.0) : 0.0;
+        const double dx = px - t * ex, dy = py - t * ey;
+        nearest = std::min(nearest, dx * dx + dy * dy);
+    }
+    return Judge(nearest, reach);
+}
+
+// Whether an edge of a keeps all of b (taken into a's frame) beyond reach: then they are farther apart
+// than that. The largest gap below zero means the polygons cross.
+double LargestGap(const b2PolygonShape& a, const b2Transform& xfA, const b2PolygonShape& b,
+                  const b2Transform& xfB, double reach) {
+    Point corners[b2_maxPolygonVertices];
+    for (int32 j = 0; j < b.m_count; ++j)
+        corners[j] = Into(xfA, Apply(xfB, b.m_vertices[j]));
+    double largest = -1e30;
+    for (int32 i = 0; i < a.m_count && largest <= reach; ++i) {
+        const b2Vec2 v = a.m_vertices[i], n = a.m_normals[i];
+        double gap = 1e30;
+        for (int32 j = 0; j < b.m_count; ++j)
+            gap = std::min(gap, n.x * (corners[j].x - v.x) + n.y * (corners[j].y - v.y));
+        largest = std::max(largest, gap);
+    }
+    return largest;
+}
+
+// What Box2D's b2TestOverlap would answer for circles and polygons, where that is sure.
+Overlapping QuickOverlap(const b2Shape& a, const b2Shape& b, const b2Transform& xfA, const b2Transform& xfB) {
+    const double reach = double(a.m_radius) + b.m_radius;
+    const bool circleA = a.m_type == b2Shape::e_circle, circleB = b.m_type == b2Shape::e_circle;
+    const bool polygonA = a.m_type == b2Shape::e_polygon, polygonB = b.m_type == b2Shape::e_polygon;
+    if (circleA && circleB) {
+        const Point p = Apply(xfA, static_cast<const b2CircleShape&>(a).m_p);
+        const Point q = Apply(xfB, static_cast<const b2CircleShape&>(b).m_p);
+        return Judge((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y), reach);
+    }
+    if (circleA && polygonB) {
+        const Point p = Into(xfB, Apply(xfA, static_cast<const b2CircleShape&>(a).m_p));
+        return PointAndPolygon(static_cast<const b2PolygonShape&>(b), p, reach);
+    }
+    if (polygonA && circleB) {
+        const Point p = Into(xfA, Apply(xfB, static_cast<const b2CircleShape&>(b).m_p));
+        return PointAndPolygon(static_cast<const b2PolygonShape&>(a), p, reach);
+    }
+    if (polygonA && polygonB) {
+        const auto& pa = static_cast<const b2PolygonShape&>(a);
+        const auto& pb = static_cast<const b2PolygonShape&>(b);
+        const double threshold = reach + kSureMargin;
+        double gap = LargestGap(pa, xfA, pb, xfB, threshold);
+        if (gap <= threshold) gap = std::max(gap, LargestGap(pb, xfB, pa, xfA, threshold));
+        if (gap > threshold) return Overlapping::No;
+        if (gap < -kSureMargin) return Overlapping::Yes;
+    }
+    return Overlapping::Unsure;
+}
+
+}  // namespace
+}  // namespace bg
+
+// Debian's Box2D is a shared library whose calls to its own exported functions go through the dynamic
+// linker, so definitions in the program take them over (tests/platform/physics_test.cpp checks that they
+// do). Two are taken over:
+//   - Box2D times the phases of every world step for a profile the game never reads, and on Linux each of
+//     its timer calls is a gettimeofday: about 7 % of a busy headless frame. The timer here costs nothing.
+//   - Every step, every trigger overlap in reach (an enemy's trigger beside the blocks around it, a water
+//     hazard beside its walls) is tested again with the general distance algorithm: a fifth of a busy
+//     frame. b2TestOverlap here first answers from the plain distance of a circle or box to another, where
+//     that distance is farther than any rounding from the touching distance, and asks Box2D's own
+//     algorithm, exactly as Box2D does, only in that thin band and for other shapes.
+#ifdef BLASTGRID_BOX2D_SHARED
 b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
 void b2Timer::Reset() {}
 float b2Timer::GetMilliseconds() const { return 0.0f; }
+
+bool b2TestOverlap(const b2Shape* shapeA, int32 indexA, const b2Shape* shapeB, int32 indexB,
+                   const b2Transform& xfA, const b2Transform& xfB) {
+    switch (bg::QuickOverlap(*shapeA, *shapeB, xfA, xfB)) {
+        case bg::Overlapping::Yes:
+            return true;
+        case bg::Overlapping::No:
+            return false;
+        case bg::Overlapping::Unsure:
+            break;
+    }
+    b2DistanceInput input;
+    input.proxyA.Set(shapeA, indexA);
+    input.proxyB.Set(shapeB, indexB);
+    input.transformA = xfA;
+    input.transformB = xfB;
+    input.useRadii = true;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput output;
+    b2Distance(&output, &cache, &input);
+    return output.distance < 10.0f * b2_epsilon;
+}
 #endif
 
 namespace bg {
@@ -478,6 +617,63 @@ bool PhysicsWorld::QuietTimers() {
     while (std::chrono::steady_clock::now() < until) {
     }
     return timer.GetMilliseconds() == 0.0f;
+}
+
+int PhysicsWorld::OverlapAnswersUnlikeBoxTwoDs(uint32_t seed, int pairs) {
+#ifdef BLASTGRID_BOX2D_SHARED
+    using Test =
+        bool (*)(const b2Shape*, int32, const b2Shape*, int32, const b2Transform&, const b2Transform&);
+    const auto own =
+        reinterpret_cast<Test>(dlsym(RTLD_NEXT, "_Z13b2TestOverlapPK7b2ShapeiS1_iRK11b2TransformS4_"));
+    if (!own || own == static_cast<Test>(&b2TestOverlap)) return -1;
+    Random random(static_cast<int32_t>(seed));
+    b2CircleShape circles[2];
+    b2PolygonShape boxes[2];
+    auto make = [&](int i) -> const b2Shape& {
+        const b2Vec2 center(random.Range(-0.2f, 0.2f), random.Range(-0.2f, 0.2f));
+        if (random.Range(0, 2) == 0) {
+            circles[i].m_p = center;
+            circles[i].m_radius = random.Range(0.05f, 0.6f);
+            return circles[i];
+        }
+        const float angle = random.Range(0, 2) == 0 ? 0.0f : random.Range(0.0f, 6.2831853f);
+        boxes[i].SetAsBox(random.Range(0.05f, 0.6f), random.Range(0.05f, 0.6f), center, angle);
+        return boxes[i];
+    };
+    const float offsets[] = {-0.1f, -2e-3f, -1e-3f, -5e-4f, -1e-5f, -1e-6f, 0.0f,
+                             1e-6f, 1e-5f,  5e-4f,  1e-3f,  2e-3f,  0.1f};
+    int unlike = 0;
+    for (int i = 0; i < pairs; ++i) {
+        const b2Shape& a = make(0);
+        const b2Shape& b = make(1);
+        const b2Transform xfA(b2Vec2(random.Range(-6.0f, 6.0f), random.Range(-6.0f, 6.0f)),
+                              b2Rot(random.Range(0, 2) == 0 ? 0.0f : random.Range(0.0f, 6.2831853f)));
+        const float heading = random.Range(0.0f, 6.2831853f);
+        const b2Rot turnB(random.Range(0, 2) == 0 ? 0.0f : random.Range(0.0f, 6.2831853f));
+        auto at = [&](float t) {
+            return b2Transform(xfA.p + t * b2Vec2(std::cos(heading), std::sin(heading)), turnB);
+        };
+        // The touching distance along the heading, as Box2D's own test finds it; no farther than 4 units,
+        // where no two of these shapes reach each other.
+        float inside = 0, outside = 4;
+        if (!own(&a, 0, &b, 0, xfA, at(0))) inside = -1;
+        for (int k = 0; inside >= 0 && k < 40; ++k) {
+            const float mid = 0.5f * (inside + outside);
+            (own(&a, 0, &b, 0, xfA, at(mid)) ? inside : outside) = mid;
+        }
+        const float touching = inside >= 0 ? inside : random.Range(0.0f, 2.0f);
+        for (float offset : offsets) {
+            const b2Transform xfB = at(touching + offset);
+            unlike += own(&a, 0, &b, 0, xfA, xfB) != b2TestOverlap(&a, 0, &b, 0, xfA, xfB);
+            unlike += own(&b, 0, &a, 0, xfB, xfA) != b2TestOverlap(&b, 0, &a, 0, xfB, xfA);
+        }
+    }
+    return unlike;
+#else
+    (void)seed;
+    (void)pairs;
+    return -1;
+#endif
 }
 
 int PhysicsWorld::BodyCount() const {

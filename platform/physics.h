@@ -237,6 +237,10 @@ public:
     // Whether Box2D's profiling timer is the silent stand-in of physics.cpp; false in a build that could not
     // take it over, whose every world step then pays for a handful of clock reads.
     static bool QuietTimers();
+    // Over `pairs` circles and boxes placed about their touching distance (on both sides of it, from a
+    // millionth of a unit to a tenth) and turned at random, how many times the overlap test Box2D calls
+    // answers otherwise than Box2D's own; -1 when Box2D does not call the game's (a static Box2D).
+    static int OverlapAnswersUnlikeBoxTwoDs(uint32_t seed, int pairs);
 
     // Bodies and trigger overlaps in the world now (tests, benchmarks, the debug overlay).
     int BodyCount() const;

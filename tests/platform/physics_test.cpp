@@ -525,4 +525,11 @@ TEST(PhysicsWorldTest, BoxTwoDsStepProfilingTimerCostsNothing) {
     EXPECT_TRUE(bg::PhysicsWorld::QuietTimers());
 }
 
+// Box2D tests every trigger overlap in reach again in each step; the game answers the plain cases itself.
+// Circles and boxes, turned or not, on either side of touching and in either order: every answer is
+// Box2D's own.
+TEST(PhysicsWorldTest, BoxTwoDsOverlapTestIsAnsweredAsBoxTwoDAnswersIt) {
+    EXPECT_EQ(bg::PhysicsWorld::OverlapAnswersUnlikeBoxTwoDs(16, 4000), 0);
+}
+
 }  // namespace
