@@ -16,8 +16,9 @@ constexpr std::array<bg::Vec3, 4> kAxes = {bg::Vec3(0, 0, 1), bg::Vec3(1, 0, 0),
                                            bg::Vec3(-1, 0, 0)};
 
 uint32_t SightMask() {
-    return bg::LayerTable::Mask(
-        {Layer::PlayerNormal, Layer::PlayerPassThrough, Layer::Solid, Layer::Soft, Layer::WaterEnemy});
+    static const bg::LayerMask sight{Layer::PlayerNormal, Layer::PlayerPassThrough, Layer::Solid, Layer::Soft,
+                                     Layer::WaterEnemy};
+    return sight.Get();
 }
 
 }  // namespace
@@ -86,8 +87,9 @@ bg::Vec3 ScrEnemy::EyePosition() const {
 }
 
 uint32_t ScrEnemy::ObstacleMask() const {
-    if (PassThrough) return bg::LayerTable::Mask({Layer::Solid, Layer::WaterEnemy});
-    return bg::LayerTable::Mask({Layer::Solid, Layer::Soft, Layer::WaterEnemy});
+    static const bg::LayerMask passThrough{Layer::Solid, Layer::WaterEnemy};
+    static const bg::LayerMask solid{Layer::Solid, Layer::Soft, Layer::WaterEnemy};
+    return PassThrough ? passThrough.Get() : solid.Get();
 }
 
 bool ScrEnemy::AnimationFinished(float Time) const {
@@ -142,7 +144,9 @@ void ScrEnemy::ChaseState() {
     const bg::Vec3 eye = EyePosition();
     const uint32_t mask = SightMask();
     bg::Physics& physics = bg::Physics::Current();
-    const bg::TagId player = bg::TagTable::Find(Tag::Player);
+    // Tags are never taken back: once interned, the player's id stands.
+    static bg::TagId player = -1;
+    if (player < 0) player = bg::TagTable::Find(Tag::Player);
     for (const bg::Vec3& axis : kAxes) {
         bg::RaycastHit hit;
         if (physics.RaycastTagged(eye, axis, ChaseDistance, mask, player, &hit)) {

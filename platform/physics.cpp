@@ -239,14 +239,14 @@ void CharacterMover::Describe(FieldList<CharacterMover>& f) {
 Physics& Physics::Current() {
     static NullPhysics none;
     if (Scene* s = Scene::Current()) {
-        if (auto* p = dynamic_cast<Physics*>(s->physics)) return *p;
+        if (Physics* p = s->physics ? s->physics->AsPhysics() : nullptr) return *p;
     }
     return none;
 }
 
 Physics* Physics::Of(const Object& object) {
     Scene* s = object.GetScene();
-    return s ? dynamic_cast<Physics*>(s->physics) : nullptr;
+    return s && s->physics ? s->physics->AsPhysics() : nullptr;
 }
 
 // ---- World ---------------------------------------------------------------------------------------

@@ -206,6 +206,8 @@ public:
 
     // Called by colliders that became active.
     virtual void ColliderJoined() {}
+
+    Physics* AsPhysics() override { return this; }
 };
 
 // The Box2D world of one scene. It attaches itself as the scene's physics hook; the scene must outlive it.

@@ -25,6 +25,7 @@ TagStore& Tags() {
 
 struct LayerStore {
     std::vector<std::string> names{"Default"};
+    uint32_t version = 1;
 };
 LayerStore& Layers() {
     static LayerStore store;
@@ -54,13 +55,17 @@ const std::string& TagTable::Name(TagId id) {
     return t.names[static_cast<size_t>(id)];
 }
 
-void LayerTable::Reset() { Layers().names = {"Default"}; }
+void LayerTable::Reset() {
+    Layers().names = {"Default"};
+    ++Layers().version;
+}
 
 int LayerTable::Add(std::string_view name) {
     auto& l = Layers();
     if (int existing = Find(name); existing >= 0) return existing;
     if (l.names.size() >= 32) return -1;
     l.names.emplace_back(name);
+    ++l.version;
     return static_cast<int>(l.names.size()) - 1;
 }
 
@@ -87,6 +92,22 @@ uint32_t LayerTable::Mask(std::initializer_list<std::string_view> names) {
         if (i >= 0) mask |= 1u << i;
     }
     return mask;
+}
+
+uint32_t LayerTable::Version() {
+    return Layers().version;
+}
+
+uint32_t LayerMask::Get() const {
+    if (version_ != LayerTable::Version()) {
+        mask_ = 0;
+        for (auto n : names_) {
+            const int i = LayerTable::Find(n);
+            if (i >= 0) mask_ |= 1u << i;
+        }
+        version_ = LayerTable::Version();
+    }
+    return mask_;
 }
 
 // ---- Object table --------------------------------------------------------------------------------

@@ -70,6 +70,21 @@ public:
     static const std::string& Name(int index);
     static int Count();
     static uint32_t Mask(std::initializer_list<std::string_view> names);
+    // Changes whenever the table is reset or a name is added: a mask found by name stands until then.
+    static uint32_t Version();
+};
+
+// A mask of named layers, looked up again only when the layer table changed (content lays it out once):
+// for masks asked for in every frame.
+class LayerMask {
+public:
+    LayerMask(std::initializer_list<std::string_view> names) : names_(names) {}
+    uint32_t Get() const;
+
+private:
+    std::vector<std::string_view> names_;
+    mutable uint32_t version_ = 0;
+    mutable uint32_t mask_ = 0;
 };
 
 // ---- Handles -------------------------------------------------------------------------------------
@@ -327,9 +342,12 @@ public:
 // ---- Physics hook --------------------------------------------------------------------------------
 
 // The scene drives a physics world through this hook; the real one comes from the physics service.
+class Physics;
 class PhysicsHook {
 public:
     virtual ~PhysicsHook() = default;
+    // The hook as the physics service, for Physics::Current without a dynamic cast in every query.
+    virtual Physics* AsPhysics() { return nullptr; }
     virtual void Step(float seconds) = 0;
     // Reports overlaps that began during the last step (entry) and all that last (stay).
     virtual void ReportTriggers(const std::function<void(Object& self, Object& other)>& entry,

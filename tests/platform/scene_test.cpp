@@ -396,4 +396,18 @@ TEST(TransformTest, EulerOrderIsZThenXThenY) {
     EXPECT_NEAR(child->GetTransform().Position().z, 5, 1e-5);
 }
 
+// A mask kept by name follows the table: a name added later, and the table laid out again in another order.
+TEST(LayerMaskTest, FollowsTheLayerTableWhenItChanges) {
+    bg::LayerTable::Reset();
+    bg::LayerTable::Add("Solid");
+    const bg::LayerMask mask{"Soft", "Solid"};
+    EXPECT_EQ(mask.Get(), 1u << 1);
+    bg::LayerTable::Add("Soft");
+    EXPECT_EQ(mask.Get(), (1u << 1) | (1u << 2));
+    bg::LayerTable::Reset();
+    bg::LayerTable::Add("Soft");
+    EXPECT_EQ(mask.Get(), 1u << 1);
+    bg::LayerTable::Reset();
+}
+
 }  // namespace
