@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -240,8 +241,24 @@ void ScrEnemy::OnFrame() {
         Velocity.z = Direction.z * Speed;
         MovementController->Move(Velocity);
     }
-    const float turn = std::clamp(TurnSpeed * step, 0.0f, 1.0f);
+    Turn(t, std::clamp(TurnSpeed * step, 0.0f, 1.0f));
+}
+
+void ScrEnemy::Turn(bg::Transform& t, float turn) {
+    // Compared bit for bit: angles equal as numbers (0 and -0) may still turn differently.
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    // An enemy stands at the root, where the heading is its own angles alone.
+    const bool root = !t.Parent();
+    if (root && same(t.localEulerAngles, settledEuler_) && same(Rotation, settledRotation_) &&
+        same(turn, settledTurn_))
+        return;
+    const bg::Vec3 from = t.localEulerAngles;
     t.SetEulerAngles(bg::EulerFromQuat(glm::slerp(t.WorldRotation(), bg::QuatFromEuler(Rotation), turn)));
+    if (root && same(t.localEulerAngles, from)) {
+        settledEuler_ = from;
+        settledRotation_ = Rotation;
+        settledTurn_ = turn;
+    }
 }
 
 void ScrEnemy::OnTriggerEntry(bg::Object& other) {

@@ -57,6 +57,13 @@ private:
     void PlaySided(std::string_view prefix);
     void EnterIdle();
     void BossDeath();
+    void Turn(bg::Transform& t, float turn);
+
+    // A turn that left the heading exactly as it was, and what it turned towards by how much: the same turn
+    // from the same heading leaves it so again. Walking straight, half of the frames are such turns.
+    bg::Vec3 settledEuler_{0, 0, 0};
+    bg::Vec3 settledRotation_{0, 0, 0};
+    float settledTurn_ = -1;
 };
 
 BG_ENUM_NAMES(ScrEnemy::State, {ScrEnemy::State::Spawned, "Spawned"}, {ScrEnemy::State::Idle, "Idle"},
