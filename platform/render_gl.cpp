@@ -2068,14 +2068,17 @@ void GlRenderer::SyncUiTextures(const RenderTarget& target) {
     const bool halfOnly =
         UiCanvas::ScaleFor({static_cast<float>(target.width), static_cast<float>(target.height)}) <= 1.0f;
     if (spriteRevision_ != Sprites().Revision() || halfOnly != spriteHalfOnly_) {
-        const Image& atlas = Sprites().Atlas();
         spriteRevision_ = Sprites().Revision();
         spriteHalfOnly_ = halfOnly;
         // A texture of its own each time, so no level of the other size stays allocated.
         glDeleteTextures(1, &spriteTex_);
         glGenTextures(1, &spriteTex_);
         glBindTexture(GL_TEXTURE_2D, spriteTex_);
-        const bool even = atlas.width % 2 == 0 && atlas.height % 2 == 0;
+        // Made here rather than generated: on a software rasteriser generating it is a draw that costs the
+        // first frame ~60 ms. Alone, it is made without the whole atlas in memory (empty for odd sides).
+        Image half = halfOnly ? Sprites().HalfAtlas() : Image{};
+        const Image& atlas = half.width > 0 ? half : Sprites().Atlas();
+        const bool even = half.width > 0 || (atlas.width % 2 == 0 && atlas.height % 2 == 0);
         // One level below the atlas' two texels per reference pixel is all a phone-sized canvas needs;
         // deeper levels smear a slice that is squashed in one direction with its neighbours' outlines.
         // Said before the upload, so the driver allocates the levels at once rather than a full chain
@@ -2083,15 +2086,11 @@ void GlRenderer::SyncUiTextures(const RenderTarget& target) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, halfOnly && even ? 0 : 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         if (even) {
-            // Made here rather than generated: on a software rasteriser generating it is a draw that
-            // costs the first frame ~60 ms.
-            Image half = HalfSize(atlas);
             if (halfOnly) {
                 // Plain colour quads read the white corner texel as it is, not averaged with its neighbours.
                 std::fill_n(&half.rgba[(static_cast<size_t>(half.height) * half.width - 1) * 4], 4, uint8_t{255});
-                // Let go before the driver allocates the texture, so the two are never held at once.
-                Sprites().ReleaseAtlasPixels();
             } else {
+                half = HalfSize(atlas);
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                              atlas.rgba.data());
             }

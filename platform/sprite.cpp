@@ -358,16 +358,30 @@ const Image& SpriteLibrary::Atlas() {
     const bool again = atlasRevision_ == revision_;
     atlasRevision_ = revision_;
     pixelsReleased_ = false;
-    for (const auto& folder : bakedFolders_)
-        if (!folder.empty() && ReadCachedAtlas(folder)) return atlas_;
-    if (!cacheFolder_.empty() && ReadCachedAtlas(cacheFolder_)) return atlas_;
+    if (ReadAnyCachedAtlas(AtlasRead::Whole, nullptr)) return atlas_;
     BuildAtlas();
     if (!cacheFolder_.empty() && !again) WriteCachedAtlas();
     return atlas_;
 }
 
+bool SpriteLibrary::ReadAnyCachedAtlas(AtlasRead what, Image* half) {
+    for (const auto& folder : bakedFolders_)
+        if (!folder.empty() && ReadCachedAtlas(folder, what, half)) return true;
+    return !cacheFolder_.empty() && ReadCachedAtlas(cacheFolder_, what, half);
+}
+
+Image SpriteLibrary::HalfAtlas() {
+    Image half;
+    if ((atlasRevision_ != revision_ || pixelsReleased_) && ReadAnyCachedAtlas(AtlasRead::Half, &half))
+        return half;
+    const Image& atlas = Atlas();
+    if (atlas.width % 2 == 0 && atlas.height % 2 == 0) half = HalfSize(atlas);
+    ReleaseAtlasPixels();
+    return half;
+}
+
 glm::ivec2 SpriteLibrary::AtlasSize() {
-    if (atlasRevision_ != revision_) Atlas();
+    if (atlasRevision_ != revision_ && !ReadAnyCachedAtlas(AtlasRead::Layout, nullptr)) Atlas();
     return {atlas_.width, atlas_.height};
 }
 
@@ -378,6 +392,16 @@ void SpriteLibrary::ReleaseAtlasPixels() {
 }
 
 namespace {
+// One row of HalfSize's image from the two rows it halves.
+void HalfRow(const uint8_t* low, const uint8_t* high, int halfWidth, uint8_t* out) {
+    for (size_t i = 0; i < static_cast<size_t>(halfWidth) * 4; ++i) {
+        const size_t a = (i / 4) * 8 + i % 4;
+        const int bottom = (low[a] + low[a + 4] + 1) >> 1;
+        const int top = (high[a] + high[a + 4] + 1) >> 1;
+        out[i] = static_cast<uint8_t>((bottom + top + 1) >> 1);
+    }
+}
+
 // The cache file: magic and version, the content hash, the atlas size, the sprites' names and places in
 // the library's (sorted) order, then the pixels. Native byte order: it never leaves the machine.
 constexpr char kAtlasMagic[8] = {'B', 'G', 'A', 'T', 'L', 'A', 'S', '1'};
@@ -392,7 +416,7 @@ void WriteValue(std::ostream& out, const T& v) {
 }
 }  // namespace
 
-bool SpriteLibrary::ReadCachedAtlas(const std::filesystem::path& folder) {
+bool SpriteLibrary::ReadCachedAtlas(const std::filesystem::path& folder, AtlasRead what, Image* half) {
     std::ifstream in(folder / kAtlasFile, std::ios::binary);
     char magic[8];
     uint64_t hash = 0;
@@ -414,13 +438,38 @@ bool SpriteLibrary::ReadCachedAtlas(const std::filesystem::path& folder) {
     Image image;
     image.width = width;
     image.height = height;
-    image.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    if (!in.read(reinterpret_cast<char*>(image.rgba.data()), static_cast<std::streamsize>(image.rgba.size())))
-        return false;
+    if (what == AtlasRead::Layout) {
+        // Its pixels are still checked to be all there, as a whole read would.
+        in.seekg(static_cast<std::streamoff>(width) * height * 4 - 1, std::ios::cur);
+        if (in.get() == std::char_traits<char>::eof()) return false;
+    } else if (what == AtlasRead::Half) {
+        if (width % 2 != 0 || height % 2 != 0) return false;
+        Image made;
+        made.width = width / 2;
+        made.height = height / 2;
+        made.rgba.resize(static_cast<size_t>(made.width) * static_cast<size_t>(made.height) * 4);
+        const size_t stride = static_cast<size_t>(width) * 4;
+        std::vector<uint8_t> rows(2 * stride);
+        for (int y = 0; y < made.height; ++y) {
+            if (!in.read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size())))
+                return false;
+            HalfRow(rows.data(), rows.data() + stride, made.width,
+                    &made.rgba[static_cast<size_t>(y) * static_cast<size_t>(made.width) * 4]);
+        }
+        *half = std::move(made);
+    } else {
+        image.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        if (!in.read(reinterpret_cast<char*>(image.rgba.data()), static_cast<std::streamsize>(image.rgba.size())))
+            return false;
+    }
     size_t i = 0;
     for (auto& [name, s] : sprites_)
         s->uv = uvs[i++];
     atlas_ = std::move(image);
+    if (what != AtlasRead::Whole) {
+        atlasRevision_ = revision_;
+        pixelsReleased_ = true;
+    }
     return true;
 }
 
@@ -506,14 +555,8 @@ Image HalfSize(const Image& image) {
     const size_t stride = static_cast<size_t>(image.width) * 4;
     for (int y = 0; y < half.height; ++y) {
         const uint8_t* low = &image.rgba[static_cast<size_t>(2 * y) * stride];
-        const uint8_t* high = low + stride;
-        uint8_t* out = &half.rgba[static_cast<size_t>(y) * static_cast<size_t>(half.width) * 4];
-        for (size_t i = 0; i < static_cast<size_t>(half.width) * 4; ++i) {
-            const size_t a = (i / 4) * 8 + i % 4;
-            const int bottom = (low[a] + low[a + 4] + 1) >> 1;
-            const int top = (high[a] + high[a + 4] + 1) >> 1;
-            out[i] = static_cast<uint8_t>((bottom + top + 1) >> 1);
-        }
+        HalfRow(low, low + stride, half.width,
+                &half.rgba[static_cast<size_t>(y) * static_cast<size_t>(half.width) * 4]);
     }
     return half;
 }

@@ -63,7 +63,12 @@ public:
     // Rasterises every sprite into one atlas on first use (and after the set changes). An atlas made
     // from the same sprite content before (baked with the build, or cached) is read back instead.
     const Image& Atlas();
+    // HalfSize of the atlas, or an empty image when a side of the atlas is odd. A cached atlas is read
+    // two rows at a time, so its whole pixels (7.6 MB for the game's) are never held: a canvas no larger
+    // than the reference one samples the half-size level alone. The atlas' pixels are left released.
+    Image HalfAtlas();
     // The atlas' size in texels; lays the atlas out first if needed, but never makes its pixels again.
+    // A cached atlas gives its layout without its pixels being read.
     glm::ivec2 AtlasSize();
     // Once the renderer holds the atlas as a texture its pixels are only weight: they are dropped, and
     // made again (read back or drawn) only if Atlas is asked once more. Sizes and sprites' uv stay.
@@ -81,7 +86,11 @@ public:
     static constexpr const char* kAtlasFile = "sprite-atlas.cache";
 
 private:
-    bool ReadCachedAtlas(const std::filesystem::path& folder);
+    // What a read of the cache makes of its pixels: the atlas', HalfSize's image of them, or nothing (the
+    // layout alone). With the last two the atlas' own pixels are left released.
+    enum class AtlasRead { Whole, Half, Layout };
+    bool ReadCachedAtlas(const std::filesystem::path& folder, AtlasRead what, Image* half);
+    bool ReadAnyCachedAtlas(AtlasRead what, Image* half);
     void WriteCachedAtlas() const;
     void BuildAtlas();
 

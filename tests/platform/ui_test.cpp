@@ -721,6 +721,57 @@ TEST(Sprites, ABakedAtlasIsReadOnlyAndDroppedPixelsComeBackTheSame) {
     std::filesystem::remove_all(root);
 }
 
+// The layout alone, and then the half-size level alone, are read from a cache without its whole pixels:
+// they must be the ones the whole atlas has, whether the atlas was baked, drawn, or cached but cut off.
+TEST(Sprites, TheHalfSizeAtlasIsTheLevelOfTheWholeOneWhereverTheAtlasComesFrom) {
+    const auto root = std::filesystem::temp_directory_path() / ("bg_half_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "baked");
+    auto load = [](bg::SpriteLibrary& lib) {
+        std::string error;
+        ASSERT_TRUE(lib.Add("Ring", bg::Json::parse(R"({"size": [30, 30], "layers": [{"shape": "ring",
+            "center": [15, 15], "radius": 10, "width": 3, "color": [0, 1, 0]}]})"), &error)) << error;
+        ASSERT_TRUE(lib.Add("Dot", bg::Json::parse(R"({"size": [20, 12], "layers": [{"shape": "circle",
+            "center": [6, 6], "radius": 4}]})"), &error)) << error;
+    };
+    bg::SpriteLibrary baker;
+    load(baker);
+    baker.SetCacheFolder(root / "baked");
+    const bg::Image made = baker.Atlas();
+    const bg::Image expected = bg::HalfSize(made);
+    ASSERT_GT(expected.width, 0);
+    const auto bakedFile = root / "baked" / bg::SpriteLibrary::kAtlasFile;
+    // Cut off in its last rows, after every check of its header has passed.
+    std::filesystem::create_directories(root / "cut");
+    const auto cutFile = root / "cut" / bg::SpriteLibrary::kAtlasFile;
+    std::filesystem::copy_file(bakedFile, cutFile);
+    std::filesystem::resize_file(cutFile, std::filesystem::file_size(bakedFile) - 100);
+    const struct {
+        const char* name;
+        std::vector<std::filesystem::path> baked;
+    } cases[] = {
+        {"baked", {root / "missing", root / "baked"}},
+        {"none", {}},
+        {"cut off", {root / "cut"}},
+    };
+    for (const auto& c : cases) {
+        bg::SpriteLibrary game;
+        load(game);
+        game.SetBakedFolders(c.baked);
+        // The game lays its UI out with the atlas' size before the renderer asks for the pixels.
+        EXPECT_EQ(game.AtlasSize(), glm::ivec2(made.width, made.height)) << c.name;
+        const bg::Image half = game.HalfAtlas();
+        EXPECT_EQ(half.width, expected.width) << c.name;
+        EXPECT_EQ(half.height, expected.height) << c.name;
+        EXPECT_TRUE(half.rgba == expected.rgba) << c.name;
+        EXPECT_EQ(game.Find("Dot")->uv, baker.Find("Dot")->uv) << c.name;
+        EXPECT_EQ(game.Find("Ring")->uv, baker.Find("Ring")->uv) << c.name;
+        EXPECT_TRUE(game.Atlas().rgba == made.rgba) << c.name << ": the whole atlas is made again when asked";
+        EXPECT_TRUE(game.HalfAtlas().rgba == expected.rgba) << c.name << ": asked again";
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST_F(UiTest, TextAlignsInsideItsRectangleAndWraps) {
     if (!bg::GetFonts().Available()) GTEST_SKIP() << "no font";
     auto bounds = [](const bg::UiBatch& b) {
