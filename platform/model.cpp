@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <unordered_map>
 
@@ -537,6 +538,53 @@ void AppendPart(Model& model, const LocalMesh& local, const Mat4& xf, const Mate
     }
 }
 
+// Built with less detail, a part that lies flatter than this (a lawn's flecks and patches, a pond's ripples)
+// loses its sides: at the low preset's half resolution they are a fraction of a pixel tall, yet each sliver
+// costs a software rasteriser its setup, and those that graze a pixel's centre speckle the part's rim with
+// the side's darker shade. Its top and bottom stay, so it still shows from either side.
+constexpr float kFlatPartHeight = 0.01f;
+
+// Drops the sideways triangles of the part whose indices start at firstIndex, when it is that flat. The
+// vertices only they used stay until DropUnusedVertices.
+void DropFlatPartSides(MeshData& mesh, size_t firstIndex) {
+    std::vector<uint16_t>& ix = mesh.indices;
+    float y0 = std::numeric_limits<float>::max(), y1 = std::numeric_limits<float>::lowest();
+    for (size_t t = firstIndex; t < ix.size(); ++t) {
+        y0 = std::min(y0, mesh.vertices[ix[t]].position.y);
+        y1 = std::max(y1, mesh.vertices[ix[t]].position.y);
+    }
+    if (y1 - y0 >= kFlatPartHeight) return;
+    size_t kept = firstIndex;
+    for (size_t t = firstIndex; t + 2 < ix.size(); t += 3) {
+        const Vec3 a = mesh.vertices[ix[t]].position, b = mesh.vertices[ix[t + 1]].position,
+                   c = mesh.vertices[ix[t + 2]].position;
+        const Vec3 g = glm::cross(b - a, c - a);
+        const float length = glm::length(g);
+        if (length <= 0 || std::fabs(g.y) < 0.5f * length) continue;
+        for (size_t k = 0; k < 3; ++k)
+            ix[kept++] = ix[t + k];
+    }
+    ix.resize(kept);
+}
+
+// Leaves out the vertices no index uses, keeping the others in their order (the upload's grouping of a
+// part's triangles reads it).
+void DropUnusedVertices(MeshData& mesh) {
+    std::vector<int> remap(mesh.vertices.size(), -1);
+    for (uint16_t i : mesh.indices)
+        remap[i] = 0;
+    std::vector<MeshVertex> vertices;
+    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+        if (remap[v] < 0) continue;
+        remap[v] = static_cast<int>(vertices.size());
+        vertices.push_back(mesh.vertices[v]);
+    }
+    if (vertices.size() == mesh.vertices.size()) return;
+    for (uint16_t& i : mesh.indices)
+        i = static_cast<uint16_t>(remap[i]);
+    mesh.vertices = std::move(vertices);
+}
+
 // A part's triangles in the model's index list, and whether the part is a closed convex solid (a box: its
 // faces bound all that lies within).
 struct PartSpan {
@@ -603,20 +651,8 @@ void DropEnclosed(MeshData& mesh, const std::vector<PartSpan>& parts) {
     const size_t shell = kept.size();
     kept.insert(kept.end(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(body), mesh.indices.end());
     if (mesh.shellFirstIndex != SIZE_MAX) mesh.shellFirstIndex = shell;
-    // In their first order: the upload's grouping of a part's triangles reads it.
-    std::vector<int> remap(mesh.vertices.size(), -1);
-    for (uint16_t i : kept)
-        remap[i] = 0;
-    std::vector<MeshVertex> vertices;
-    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
-        if (remap[v] < 0) continue;
-        remap[v] = static_cast<int>(vertices.size());
-        vertices.push_back(mesh.vertices[v]);
-    }
-    for (uint16_t& i : kept)
-        i = static_cast<uint16_t>(remap[i]);
-    mesh.vertices = std::move(vertices);
     mesh.indices = std::move(kept);
+    DropUnusedVertices(mesh);
 }
 
 // A darker shell around the whole model, pushed out along the smoothed normals and turned inside out, so
@@ -762,6 +798,7 @@ bool BuildModel(const Json& j, Model* out, std::string* error, float detail) {
                         glm::scale(Mat4(1), scale);
         const size_t first = out->mesh.indices.size();
         AppendPart(*out, local, xf, mat);
+        if (detail < 1) DropFlatPartSides(out->mesh, first);
         spans.push_back({first, out->mesh.indices.size() - first, shape == "roundbox" || shape == "box"});
     }
     const Json* outline = top.Object("outline");
@@ -786,6 +823,7 @@ bool BuildModel(const Json& j, Model* out, std::string* error, float detail) {
         return false;
     }
     DropEnclosed(out->mesh, spans);
+    if (detail < 1) DropUnusedVertices(out->mesh);
     Vec3 lo(1e30f), hi(-1e30f);
     for (const auto& v : out->mesh.vertices) {
         lo = glm::min(lo, v.position);

@@ -66,8 +66,9 @@ struct Model {
 
     size_t TriangleCount() const { return triangles; }
     // The mesh held, or one built again from the recipe into scratch (what a renderer uploads). A detail
-    // below 1 builds the round shapes with that fraction of their segments (a cheaper mesh for software
-    // rasterisers); bounds and radius stay those of the full mesh (its fewer facets lie on the same curves).
+    // below 1 builds the round shapes with that fraction of their segments, and parts lying flatter than a
+    // centimetre without their sides (a cheaper mesh for software rasterisers); bounds and radius stay those
+    // of the full mesh (its fewer facets lie on the same curves).
     const MeshData& Mesh(MeshData& scratch, float detail = 1) const;
 };
 

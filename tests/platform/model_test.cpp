@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -261,6 +263,70 @@ TEST(ModelShapes, LowDetailSharpensOnlyTheBevelsBelowTheModelsThreshold) {
     EXPECT_EQ(low.TriangleCount(), 44u + 12u);
     EXPECT_EQ(OpenEdges(low), 0);
     EXPECT_GT(SignedVolume(low), 0.0);
+}
+
+// Built with less detail, a part lying flatter than a centimetre (a lawn's flecks and patches) loses its
+// sides, slivers at the low preset's half resolution, and keeps its top and bottom whole; a thicker part, a
+// thin one standing on edge and every part of the full build keep all their faces.
+TEST(ModelShapes, LowDetailLeavesOutOnlyTheSidesOfPartsLyingFlat) {
+    struct Faces {
+        double up = 0, down = 0;  // area facing up, down
+        int sideways = 0;         // triangles
+    };
+    auto faces = [](const bg::MeshData& mesh, size_t first, size_t last) {
+        Faces f;
+        for (size_t t = first; t < last; t += 3) {
+            const bg::Vec3 a = mesh.vertices[mesh.indices[t]].position, b = mesh.vertices[mesh.indices[t + 1]].position,
+                           c = mesh.vertices[mesh.indices[t + 2]].position;
+            const bg::Vec3 g = glm::cross(b - a, c - a);
+            const float area = 0.5f * glm::length(g);
+            if (g.y > 0.5f * glm::length(g))
+                f.up += area;
+            else if (g.y < -0.5f * glm::length(g))
+                f.down += area;
+            else
+                ++f.sideways;
+        }
+        return f;
+    };
+    auto build = [](const std::string& parts, float detail) {
+        bg::Model m;
+        std::string error;
+        EXPECT_TRUE(bg::BuildModel(bg::Json::parse(R"({"parts":[)" + parts + "]}"), &m, &error, detail)) << error;
+        for (uint16_t i : m.mesh.indices)
+            EXPECT_LT(i, m.mesh.vertices.size());
+        return m.mesh;
+    };
+    const struct {
+        const char* part;
+        bool flat;
+    } cases[] = {
+        {R"({"shape":"cylinder","radius":0.1,"height":0.004,"segments":6})", true},
+        // An outline extruded along z and turned to lie on the ground.
+        {R"({"shape":"extrude","points":[[0,0],[0.3,0],[0.3,0.2],[0,0.2]],"depth":0.002,"rotation":[90,0,0]})",
+         true},
+        {R"({"shape":"box","size":[0.5,0.008,0.5],"position":[0,0.3,0]})", true},
+        {R"({"shape":"cylinder","radius":0.1,"height":0.05,"segments":6})", false},
+        {R"({"shape":"box","size":[0.5,0.5,0.008]})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const bg::MeshData full = build(c.part, 1), low = build(c.part, 0.5f);
+        const Faces f = faces(full, 0, full.indices.size()), l = faces(low, 0, low.indices.size());
+        EXPECT_GT(f.sideways, 0);
+        EXPECT_EQ(l.sideways == 0, c.flat);
+        EXPECT_NEAR(l.up, f.up, 1e-6 * f.up);
+        EXPECT_NEAR(l.down, f.down, 1e-6 * f.down);
+        if (!c.flat) EXPECT_EQ(low.indices.size(), full.indices.size());
+    }
+    // Beside a flat part in one model, a block keeps its sides, and no vertex is left that no face uses.
+    const std::string both = std::string(cases[0].part) + R"(,{"shape":"box","size":[0.2,0.2,0.2],"position":[0.5,0.1,0]})";
+    const bg::MeshData low = build(both, 0.5f);
+    EXPECT_EQ(faces(low, 0, low.indices.size()).sideways, 8);
+    std::vector<bool> used(low.vertices.size());
+    for (uint16_t i : low.indices)
+        used[i] = true;
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
 }
 
 TEST(ModelLibrary, FaultsNameTheFileUnderModels) {
