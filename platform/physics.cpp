@@ -292,6 +292,8 @@ struct BodyRec {
     Vec2 scale{1, 1};
     std::vector<std::unique_ptr<FixtureRec>> fixtures;
     uint32_t seen = 0;
+    // A trigger body placed, built or refiltered since the last step: its overlaps must be tested again.
+    bool placed = true;
     // Valid from one Sync to the end of the step that follows it.
     Object* live = nullptr;
     CharacterMover* mover = nullptr;
@@ -370,6 +372,14 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     // live objects, which may be switched on without the structure changing.
     uint64_t structure = ~uint64_t(0);
     std::vector<const Collider*> dormant;
+    // Steps to come in which every trigger body stays awake, after anything but the simulated bodies
+    // changed: members found again, a static or kinematic body placed or built, a shape, a layer or the
+    // layer pairs changed. Two, as Box2D pairs refiltered colliders only at the end of a step and tests
+    // them in the next. Otherwise a trigger body that stayed where it was can only begin or end overlaps
+    // with simulated bodies, which Box2D tests anyway, while its overlaps with static blocks and other still
+    // triggers stand; so it sleeps through the step (Box2D skips a contact only when neither body is
+    // awake, and a sleeping body without velocity is left exactly where it was).
+    int unsettled = 2;
 
     // Whether a collider was switched on or off since the members were last found. Nothing was freed since
     // (that changes the structure), so the records' colliders are still there.
@@ -595,6 +605,7 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::SetCollisionPairs(const std::vector<std::pair<int, int>>& pairs) {
     std::fill(std::begin(impl_->collide), std::end(impl_->collide), 0u);
+    impl_->unsettled = 2;
     for (auto [a, b] : pairs) {
         if (a < 0 || b < 0 || a >= 32 || b >= 32) continue;
         impl_->collide[a] |= 1u << b;
@@ -751,7 +762,10 @@ void PhysicsWorld::Sync() {
     // Which colliders take part: enabled, on an active object not being destroyed. Finding them means
     // reading every component of every object; while no object was made, activated, deactivated, moved in
     // the hierarchy or destroyed and no collider was switched on or off, the answer is the last one.
-    if (dirty_ || w.structure != scene_.StructureVersion() || w.Toggled()) Members(stamp);
+    if (dirty_ || w.structure != scene_.StructureVersion() || w.Toggled()) {
+        Members(stamp);
+        w.unsettled = 2;
+    }
 
     const int64_t frame = GameTime().frameCount;
     for (auto& bp : w.bodies) {
@@ -776,9 +790,11 @@ void PhysicsWorld::Sync() {
         }
 
         const bool moved = w.RefreshPose(b, o);
+        bool changed = moved;
         if (!b.body || b.kind != kind) {
             w.DestroyBody(b);
             w.CreateBody(b, kind);
+            changed = true;
         } else if (moved) {
             const bool simulated = kind == Kind::Dynamic || kind == Kind::Mover;
             const b2Vec2 at = b.body->GetPosition();
@@ -792,6 +808,7 @@ void PhysicsWorld::Sync() {
             b.layer = o.layer;
             for (auto& f : b.fixtures)
                 if (f->fixture) f->fixture->Refilter();
+            w.unsettled = 2;
         }
         for (auto& f : b.fixtures) {
             ColliderShape shape = f->raw->Shape();
@@ -799,6 +816,12 @@ void PhysicsWorld::Sync() {
             if (f->fixture && Impl::Same(shape, f->built)) continue;
             if (f->fixture) w.DestroyFixture(*f);
             w.BuildFixture(b, *f, shape);
+            changed = true;
+        }
+        if (kind == Kind::Trigger) {
+            b.placed = b.placed || changed;
+        } else if (changed && kind != Kind::Dynamic && kind != Kind::Mover) {
+            w.unsettled = 2;
         }
 
         if (kind == Kind::Mover) {
@@ -818,6 +841,13 @@ void PhysicsWorld::Sync() {
 void PhysicsWorld::Step(float seconds) {
     Sync();
     Impl& w = *impl_;
+    for (auto& bp : w.bodies) {
+        BodyRec& b = *bp;
+        if (b.kind != Kind::Trigger) continue;
+        b.body->SetAwake(w.unsettled > 0 || b.placed);
+        b.placed = false;
+    }
+    w.unsettled = std::max(0, w.unsettled - 1);
     w.inStep = true;
     w.world.Step(seconds, 8, 3);
     w.inStep = false;

@@ -325,6 +325,86 @@ TEST_F(PhysicsTest, LeavingMidOverlapEndsItSilently) {
     }
 }
 
+// A zone that stays where it is rests through the steps, its overlaps with what stands still being
+// settled; whatever comes to it or leaves it while it stays is seen as it was before it rested. (A layer
+// change is seen a step later: Box2D pairs the refiltered colliders at the end of the step.)
+TEST_F(PhysicsTest, AZoneAtRestSeesWhatComesAndGoesWhileItStays) {
+    const std::vector<std::pair<int, int>> pairs = {{1, 3}, {1, 4}, {2, 3}, {5, 1},
+                                                    {5, 2}, {5, 3}, {5, 4}, {5, 5}};
+    // self's reports of other from step `first` to step 8, in text order.
+    auto overlap = [](const char* self, const char* other, int first) {
+        Lines lines{std::to_string(first) + " " + self + ".entry:" + other};
+        for (int step = first; step <= 8; ++step)
+            lines.push_back(std::to_string(step) + " " + self + ".stay:" + other);
+        return lines;
+    };
+    Lines both = overlap("block", "zone", 6);
+    for (const std::string& l : overlap("zone", "block", 6))
+        both.push_back(l);
+    struct Case {
+        const char* name;
+        std::function<Object*()> before;         // the block, if any, before the zone rests
+        std::function<Object*(Object*)> change;  // what happens after five steps
+        Lines expected;                          // the reports of the three steps after the change
+    };
+    const Case cases[] = {
+        {"a block moved onto it", [&] { return Block("block", 3, 0, "Solid"); },
+         [](Object* b) {
+             b->GetTransform().localPosition = Vec3(0.6f, 0, 0);
+             return b;
+         },
+         overlap("zone", "block", 6)},
+        {"a block moved off it",
+         [&] { return Block("block", 0.6f, 0, "Solid"); },
+         [](Object* b) {
+             b->GetTransform().localPosition = Vec3(3, 0, 0);
+             return b;
+         },
+         {}},
+        {"a block made on it", [] { return nullptr; },
+         [&](Object*) { return Block("block", 0.6f, 0, "Solid"); }, overlap("zone", "block", 6)},
+        {"a block switched to a layer it meets", [&] { return Block("block", 0.6f, 0, "Default"); },
+         [&](Object* b) {
+             b->layer = Layer("Solid");
+             return b;
+         },
+         overlap("zone", "block", 7)},
+        {"the layer pairs changed to meet the block's", [&] { return Block("block", 0.6f, 0, "Default"); },
+         [&](Object* b) {
+             auto more = pairs;
+             more.push_back({5, 0});
+             world.SetCollisionPairs(more);
+             return b;
+         },
+         overlap("zone", "block", 7)},
+        {"another zone moved onto it", [&] { return Zone("block", 3, 0); },
+         [](Object* b) {
+             b->GetTransform().localPosition = Vec3(0.6f, 0, 0);
+             return b;
+         },
+         both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gStep = 0;
+        Object* zone = Zone("zone", 0, 0);
+        Object* block = c.before();
+        Frames(5);
+        Take();
+        block = c.change(block);
+        Frames(3);
+        Lines got = Take();
+        std::sort(got.begin(), got.end());
+        Lines expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+        scene.Destroy(zone);
+        if (block) scene.Destroy(block);
+        world.SetCollisionPairs(pairs);
+        Frames(1);
+    }
+}
+
 // Trigger volumes on the parts of an object with a body (an explosion's arms) report to the part and to
 // the body's owner; the parts of one owner never report each other.
 TEST_F(PhysicsTest, PartsReportToTheirBodyOwner) {
