@@ -2281,16 +2281,22 @@ void GlRenderer::ViewportPasses(const Scene& scene, const UiBatch& batch) {
         const UiViewportDraw& draw = batch.viewports[i];
         ViewportTarget& t = viewports_[i];
         // A frame drawn small draws its pictures small too.
-        const Vec2 span = (draw.pixelsMax - draw.pixelsMin) * static_cast<float>(FrameTarget().width) /
-                          static_cast<float>(std::max(targetW_, 1));
+        const float toFrame =
+            static_cast<float>(FrameTarget().width) / static_cast<float>(std::max(targetW_, 1));
+        const Vec2 span = (draw.pixelsMax - draw.pixelsMin) * toFrame;
         const int w = std::clamp(static_cast<int>(std::ceil(span.x)), 1, std::max(targetW_, 1));
         const int h = std::clamp(static_cast<int>(std::ceil(span.y)), 1, std::max(targetH_, 1));
         if (w > t.width || h > t.height) {
-            // An opening panel scales its picture up over several frames. Allocated a quarter larger than
-            // asked (within the frame), the target is made once rather than at every step, each step's
-            // colour and depth leaving the heap a hole as large (~8 MB over a shop's opening at 720 x 1280).
-            t.width = std::min(std::max(w + w / 4, t.width), std::max(targetW_, 1));
-            t.height = std::min(std::max(h + h / 4, t.height), std::max(targetH_, 1));
+            // An opening panel scales its picture up over several frames, past its resting size and back.
+            // Allocated for the larger of the two, and a quarter more (within the frame), the target is made
+            // once at the opening's first frame: made at each step, each new colour and depth pair was made
+            // while the last was still held (7 MB at once at 720 x 1280).
+            const Vec2 rest =
+                glm::max(draw.restingPixels * toFrame, Vec2(static_cast<float>(w), static_cast<float>(h)));
+            const int restW = static_cast<int>(std::ceil(rest.x));
+            const int restH = static_cast<int>(std::ceil(rest.y));
+            t.width = std::min(std::max(restW + restW / 4, t.width), std::max(targetW_, 1));
+            t.height = std::min(std::max(restH + restH / 4, t.height), std::max(targetH_, 1));
             if (!t.fbo) {
                 glGenFramebuffers(1, &t.fbo);
                 glGenTextures(1, &t.color);

@@ -467,6 +467,7 @@ void AppendViewport(const UiViewport& view, const UiFrame& frame, const Color& t
     draw.pixelsMin = glm::min(glm::min(corners[0], corners[1]), glm::min(corners[2], corners[3]));
     draw.pixelsMax = glm::max(glm::max(corners[0], corners[1]), glm::max(corners[2], corners[3]));
     if (draw.pixelsMax.x - draw.pixelsMin.x < 1 || draw.pixelsMax.y - draw.pixelsMin.y < 1) return;
+    draw.restingPixels = frame.Size() * UiCanvas::ScaleFor(GameInput().screenSize);
     const uint8_t slot = static_cast<uint8_t>(out.viewports.size());
     out.viewports.push_back(draw);
     uint8_t color[4];

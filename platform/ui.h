@@ -214,6 +214,9 @@ struct UiVertex {
 struct UiViewportDraw {
     const Camera* camera = nullptr;
     Vec2 pixelsMin{0, 0}, pixelsMax{0, 0};
+    // The rectangle's size in window pixels were every scale on the way to it 1: what a panel that opens
+    // by scaling up grows its picture to.
+    Vec2 restingPixels{0, 0};
 };
 
 struct UiBatch {
