@@ -19,6 +19,7 @@
 #include "platform/font.h"
 #include "platform/gl.h"
 #include "platform/log.h"
+#include "platform/memory.h"
 #include "platform/overlay.h"
 #include "platform/particles.h"
 #include "platform/render.h"
@@ -984,7 +985,8 @@ private:
     RenderStats stats_;
     bool haveFrame_ = false;
     GLsync lastFrame_ = nullptr;  // reached once the last frame handed over is drawn
-    size_t linksReleased_ = 0;    // gLinks when the compiler was last let go
+    size_t linksReleased_ = 0;  // gLinks when the compiler was last let go
+    int returnFreeMemory_ = 0;  // frames until freed memory is given back; 0: nothing to give
     // A ring of frame timers on a GPU: a frame's is read once the GPU has reached its end, frames later.
     static constexpr int kGpuTimers = 4;
     GLuint gpuTimers_[kGpuTimers] = {};
@@ -2356,7 +2358,12 @@ void GlRenderer::Overlay(int width, int height) {
     if (linksReleased_ != gLinks) {
         ReleaseShaderCompiler();
         linksReleased_ = gLinks;
+        returnFreeMemory_ = 2;
     }
+    // What the compiler held, and at start-up what loading freed, lies in free blocks between live ones,
+    // resident until the pages are given back (7 MB at the start). Done at the next frame's end, so that
+    // the start's first frame does not wait for it.
+    if (returnFreeMemory_ > 0 && --returnFreeMemory_ == 0) ReturnFreeMemory();
     StopGpuTimer();
     WaitForFrameBefore();
 }
