@@ -317,7 +317,9 @@ TEST(ModelShapes, LowDetailLeavesOutOnlyTheSidesOfPartsLyingFlat) {
         EXPECT_EQ(l.sideways == 0, c.flat);
         EXPECT_NEAR(l.up, f.up, 1e-6 * f.up);
         EXPECT_NEAR(l.down, f.down, 1e-6 * f.down);
-        if (!c.flat) EXPECT_EQ(low.indices.size(), full.indices.size());
+        if (!c.flat) {
+            EXPECT_EQ(low.indices.size(), full.indices.size());
+        }
     }
     // Beside a flat part in one model, a block keeps its sides, and no vertex is left that no face uses.
     const std::string both = std::string(cases[0].part) + R"(,{"shape":"box","size":[0.2,0.2,0.2],"position":[0.5,0.1,0]})";
