@@ -544,16 +544,16 @@ void AppendPart(Model& model, const LocalMesh& local, const Mat4& xf, const Mate
 // the side's darker shade. Its top and bottom stay, so it still shows from either side.
 constexpr float kFlatPartHeight = 0.01f;
 
-// Drops the sideways triangles of the part whose indices start at firstIndex, when it is that flat. The
-// vertices only they used stay until DropUnusedVertices.
-void DropFlatPartSides(MeshData& mesh, size_t firstIndex) {
+// Drops the sideways triangles of the part whose indices start at firstIndex, when it is that flat; true when
+// it did. The vertices only they used stay until DropUnusedVertices.
+bool DropFlatPartSides(MeshData& mesh, size_t firstIndex) {
     std::vector<uint16_t>& ix = mesh.indices;
     float y0 = std::numeric_limits<float>::max(), y1 = std::numeric_limits<float>::lowest();
     for (size_t t = firstIndex; t < ix.size(); ++t) {
         y0 = std::min(y0, mesh.vertices[ix[t]].position.y);
         y1 = std::max(y1, mesh.vertices[ix[t]].position.y);
     }
-    if (y1 - y0 >= kFlatPartHeight) return;
+    if (y1 - y0 >= kFlatPartHeight) return false;
     size_t kept = firstIndex;
     for (size_t t = firstIndex; t + 2 < ix.size(); t += 3) {
         const Vec3 a = mesh.vertices[ix[t]].position, b = mesh.vertices[ix[t + 1]].position,
@@ -564,7 +564,9 @@ void DropFlatPartSides(MeshData& mesh, size_t firstIndex) {
         for (size_t k = 0; k < 3; ++k)
             ix[kept++] = ix[t + k];
     }
+    const bool dropped = kept != ix.size();
     ix.resize(kept);
+    return dropped;
 }
 
 // Leaves out the vertices no index uses, keeping the others in their order (the upload's grouping of a
@@ -585,15 +587,15 @@ void DropUnusedVertices(MeshData& mesh) {
     mesh.vertices = std::move(vertices);
 }
 
-// A part's triangles in the model's index list, and whether the part is a closed convex solid (a box: its
-// faces bound all that lies within).
+// A part's triangles in the model's index list, and whether the part is a closed convex solid (its faces
+// bound all that lies within).
 struct PartSpan {
     size_t firstIndex = 0, indexCount = 0;
     bool solid = false;
 };
 
 // Drops the body's triangles that lie wholly inside another part's solid: a crate's lid under its band, a
-// post's inner faces in the crate's body, a block's foot under the block. No camera outside the model sees
+// post's inner faces in the crate's body, a block's foot under the block, a flower's stem in its head. No camera outside the model sees
 // them (a ray to them enters that solid first, through a face that stays), and a light's ray meets that
 // face first too, so pictures and shadows keep every pixel; but a software rasteriser covers them, tests
 // their depth and throws them away, at nearly the cost of shading them. A vertex counts as inside when it
@@ -798,8 +800,12 @@ bool BuildModel(const Json& j, Model* out, std::string* error, float detail) {
                         glm::scale(Mat4(1), scale);
         const size_t first = out->mesh.indices.size();
         AppendPart(*out, local, xf, mat);
-        if (detail < 1) DropFlatPartSides(out->mesh, first);
-        spans.push_back({first, out->mesh.indices.size() - first, shape == "roundbox" || shape == "box"});
+        // A torus and an outline may be concave; the other shapes are convex, and closed unless their sides
+        // were dropped.
+        const bool open = detail < 1 && DropFlatPartSides(out->mesh, first);
+        const bool convex = shape == "roundbox" || shape == "box" || shape == "sphere" || shape == "capsule" ||
+                            shape == "cylinder" || shape == "cone" || shape == "wedge";
+        spans.push_back({first, out->mesh.indices.size() - first, convex && !open});
     }
     const Json* outline = top.Object("outline");
     if (!top.error.empty()) {

@@ -175,6 +175,10 @@ TEST(ModelShapes, FlatPartsHaveFaceNormalsAndOutlinesAddAnUnlitInvertedShell) {
 TEST(ModelShapes, TrianglesInsideAnotherPartsBoxAreLeftOutAndNoneThatCanShow) {
     const std::string outer = R"({"shape":"box","size":[1,1,1]})";
     const size_t sphere = Build(R"({"parts":[{"shape":"sphere","radius":0.6}]})").mesh.TriangleCount();
+    const size_t sphere6 = Build(R"({"parts":[{"shape":"sphere","radius":0.2}]})").mesh.TriangleCount();
+    const size_t stem =
+        Build(R"({"parts":[{"shape":"cylinder","radius":0.02,"height":0.6,"segments":6}]})").mesh.TriangleCount();
+    const size_t torus = Build(R"({"parts":[{"shape":"torus","radius":0.5,"tube":0.2}]})").mesh.TriangleCount();
     const size_t rounded =
         Build(R"({"parts":[{"shape":"roundbox","size":[1,1,1],"radius":0.1}]})").mesh.TriangleCount();
     const struct {
@@ -193,8 +197,14 @@ TEST(ModelShapes, TrianglesInsideAnotherPartsBoxAreLeftOutAndNoneThatCanShow) {
         {R"({"shape":"box","size":[1,1,1],"rotation":[0,45,0],"scale":[-1,1,1]},
             {"shape":"box","size":[0.3,0.3,0.3],"rotation":[30,0,0]})",
          12},
-        // A round shape is not a box: what it holds stays.
-        {R"({"shape":"sphere","radius":0.6},{"shape":"box","size":[0.4,0.4,0.4]})", sphere + 12},
+        // Round shapes are convex solids too: a flower's stem in its head.
+        {R"({"shape":"sphere","radius":0.6},{"shape":"box","size":[0.4,0.4,0.4]})", sphere},
+        {R"({"shape":"sphere","radius":0.2,"position":[0,0.5,0]},
+            {"shape":"cylinder","radius":0.02,"height":0.6,"segments":6,"position":[0,0.25,0]})",
+         sphere6 + stem - 6},
+        // A torus may be concave: what lies in its tube stays.
+        {R"({"shape":"torus","radius":0.5,"tube":0.2},{"shape":"box","size":[0.1,0.1,0.1],"position":[0.5,0,0]})",
+         torus + 12},
         // Two boxes crossing: every face of each reaches out of the other, so all stay.
         {R"({"shape":"box","size":[1,0.4,0.4]},{"shape":"box","size":[0.4,1,0.4]})", 24},
     };
