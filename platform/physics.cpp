@@ -11,6 +11,7 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace bg {
@@ -275,7 +276,13 @@ struct FixtureRec {
 struct PoseLink {
     const Object* object = nullptr;
     Vec3 position{0, 0, 0}, euler{0, 0, 0}, scale{1, 1, 1};
-    bool operator==(const PoseLink&) const = default;
+    // Bit for bit, which compiles to a few wide comparisons: the pose is taken again whenever any bit
+    // differs (0 against -0 included), which can only cost a pose taken again from the same numbers.
+    bool Same(const Object* o, const Transform& t) const {
+        return object == o && std::memcmp(&position, &t.localPosition, sizeof(Vec3)) == 0 &&
+               std::memcmp(&euler, &t.localEulerAngles, sizeof(Vec3)) == 0 &&
+               std::memcmp(&scale, &t.localScale, sizeof(Vec3)) == 0;
+    }
 };
 
 struct BodyRec {
@@ -500,9 +507,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
         const Object* at = &o;
         for (; at; at = at->Parent(), ++i) {
             const Transform& t = at->GetTransform();
-            if (i == b.key.size() ||
-                !(b.key[i] == PoseLink{at, t.localPosition, t.localEulerAngles, t.localScale}))
-                break;
+            if (i == b.key.size() || !b.key[i].Same(at, t)) break;
         }
         if (!at && i == b.key.size()) return false;
         TakeKey(b, o);
