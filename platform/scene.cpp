@@ -113,10 +113,7 @@ uint32_t LayerMask::Get() const {
 // ---- Object table --------------------------------------------------------------------------------
 
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 0;
-};
+using Slot = ObjectTable::Slot;
 struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 stays empty so a zero id never resolves
     std::vector<uint32_t> freeList;
@@ -128,13 +125,6 @@ Table& Objects() {
 }
 }  // namespace
 
-Object* ObjectTable::Resolve(ObjectId id) {
-    auto& t = Objects();
-    if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
-}
-
 Object* ObjectTable::Allocate() {
     auto& t = Objects();
     uint32_t index;
@@ -144,6 +134,8 @@ Object* ObjectTable::Allocate() {
     } else {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        slots_ = t.slots.data();
+        slotCount_ = static_cast<uint32_t>(t.slots.size());
     }
     Slot& s = t.slots[index];
     if (++s.generation == 0) s.generation = 1;
@@ -171,8 +163,6 @@ size_t ObjectTable::LiveCount() { return Objects().live; }
 // ---- Handles -------------------------------------------------------------------------------------
 
 ObjectRef::ObjectRef(const Object* object) : id_(object ? object->Id() : ObjectId{}) {}
-
-Object* ObjectRef::Get() const { return id_.generation ? ObjectTable::Resolve(id_) : nullptr; }
 
 TransformRef::TransformRef(const Transform* t) : object_(t ? &t->GetObject() : nullptr) {}
 

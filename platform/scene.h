@@ -333,11 +333,31 @@ private:
 // Process-wide table of every object, live or stored, so handles resolve without knowing the scene.
 class ObjectTable {
 public:
-    static Object* Resolve(ObjectId id);
+    // Inline: handles are resolved everywhere, many times a frame.
+    static Object* Resolve(ObjectId id) {
+        if (id.index == 0 || id.index >= slotCount_) return nullptr;
+        const Slot& s = slots_[id.index];
+        return s.generation == id.generation ? s.object : nullptr;
+    }
     static Object* Allocate();
     static void Free(Object* object);
     static size_t LiveCount();
+
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 0;
+    };
+
+private:
+    // The table's slots where Allocate last left them; constant-initialised, so a handle resolved before
+    // any object exists reads empty.
+    static constinit inline const Slot* slots_ = nullptr;
+    static constinit inline uint32_t slotCount_ = 0;
 };
+
+inline Object* ObjectRef::Get() const {
+    return id_.generation ? ObjectTable::Resolve(id_) : nullptr;
+}
 
 // ---- Physics hook --------------------------------------------------------------------------------
 
