@@ -121,11 +121,10 @@ void ScrEnemy::RandomizeState() {
     bg::Physics& physics = bg::Physics::Current();
     std::array<size_t, 4> free{};
     int freeCount = 0;
-    for (size_t i = 0; i < kAxes.size(); ++i) {
-        bg::RaycastHit hit;
-        if (!physics.Raycast(eye, kAxes[i], Variable::CellSize, mask, &hit))
-            free[static_cast<size_t>(freeCount++)] = i;
-    }
+    bool blocked[kAxes.size()];
+    physics.RaysBlocked(eye, kAxes.data(), static_cast<int>(kAxes.size()), Variable::CellSize, mask, blocked);
+    for (size_t i = 0; i < kAxes.size(); ++i)
+        if (!blocked[i]) free[static_cast<size_t>(freeCount++)] = i;
     bg::Random& random = bg::SharedRandom();
     if (freeCount > 0) {
         CrossFade(AnimState::Move);

@@ -261,6 +261,13 @@ constexpr float kMinExtent = 0.0005f;
 // Without a length limit a ray still needs an end point; the play area is far smaller.
 constexpr float kLongestRay = 10000.0f;
 
+// A ray in the ground plane as the queries cast it, or none when it could hit nothing.
+struct Ray {
+    b2Vec2 p1, p2;
+    Vec2 dir;
+    float reach = 0;
+};
+
 struct BodyRec;
 
 struct FixtureRec {
@@ -398,6 +405,11 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
             if (c->enabled) return true;
         return false;
     }
+
+    // RaysBlocked's rays (with their places in the caller's list) and the colliders they might meet, kept
+    // for their storage.
+    std::vector<std::pair<Ray, int>> blockedRays;
+    std::vector<const b2FixtureProxy*> blockers;
 
     // RaycastTagged's colliders of one tag, valid for the Sync stamp they were gathered at.
     std::vector<FixtureRec*> tagged;
@@ -957,13 +969,6 @@ void PhysicsWorld::ReportTriggers(const std::function<void(Object& self, Object&
 
 namespace {
 
-// A ray in the ground plane as the queries cast it, or none when it could hit nothing.
-struct Ray {
-    b2Vec2 p1, p2;
-    Vec2 dir;
-    float reach = 0;
-};
-
 bool MakeRay(const Vec3& origin, const Vec3& direction, float maxDistance, Ray* ray) {
     Vec2 dir(direction.x, direction.z);
     const float len = glm::length(dir);
@@ -1043,6 +1048,60 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
     NearestHit nearest;
     nearest.Cast(impl_->world, ray, 1.0f, layerMask, triggers == QueryTriggers::Include);
     return nearest.Fill(origin, ray, hit);
+}
+
+void PhysicsWorld::RaysBlocked(const Vec3& origin, const Vec3* directions, int count, float maxDistance,
+                               uint32_t layerMask, bool* blocked, QueryTriggers triggers) {
+    if (dirty_) Sync();
+    Impl& w = *impl_;
+    const bool withTriggers = triggers == QueryTriggers::Include;
+    auto& rays = w.blockedRays;
+    rays.clear();
+    b2AABB box{b2Vec2(0, 0), b2Vec2(0, 0)};
+    for (int i = 0; i < count; ++i) {
+        Ray ray;
+        blocked[i] = false;
+        if (!MakeRay(origin, directions[i], maxDistance, &ray)) continue;
+        const b2AABB span{b2Min(ray.p1, ray.p2), b2Max(ray.p1, ray.p2)};
+        if (rays.empty()) {
+            box = span;
+        } else {
+            box.Combine(span);
+        }
+        rays.push_back({ray, i});
+    }
+    if (rays.empty()) return;
+    // A collider a ray meets has its broad-phase box, fattened around the shape, across the ray, so it is
+    // among those whose boxes overlap the rays' box; each ray then asks each of them as Box2D's own ray
+    // cast does. Whether a ray is blocked does not depend on which collider is found first.
+    struct Gather {
+        const b2BroadPhase* broadPhase;
+        std::vector<const b2FixtureProxy*>* out;
+        uint32_t mask;
+        bool withTriggers;
+        bool QueryCallback(int32 proxyId) {
+            const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            if (Queried(*RecOf(proxy->fixture), mask, withTriggers)) out->push_back(proxy);
+            return true;
+        }
+    };
+    const b2BroadPhase& broadPhase = w.world.GetContactManager().m_broadPhase;
+    w.blockers.clear();
+    Gather gather{&broadPhase, &w.blockers, layerMask, withTriggers};
+    broadPhase.Query(&gather, box);
+    for (const auto& [ray, index] : rays) {
+        b2RayCastInput input;
+        input.p1 = ray.p1;
+        input.p2 = ray.p2;
+        input.maxFraction = 1.0f;
+        for (const b2FixtureProxy* proxy : w.blockers) {
+            b2RayCastOutput output;
+            if (proxy->fixture->RayCast(&output, input, proxy->childIndex)) {
+                blocked[index] = true;
+                break;
+            }
+        }
+    }
 }
 
 bool PhysicsWorld::RaycastTagged(const Vec3& origin, const Vec3& direction, float maxDistance,

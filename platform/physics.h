@@ -196,6 +196,14 @@ public:
         if (hit) *hit = first;
         return true;
     }
+    // Whether anything on layerMask lies along each of several rays from one origin (the ways out of a
+    // cell): blocked[i] is Raycast's answer for directions[i], all found in one search of the world.
+    virtual void RaysBlocked(const Vec3& origin, const Vec3* directions, int count, float maxDistance,
+                             uint32_t layerMask, bool* blocked,
+                             QueryTriggers triggers = QueryTriggers::Ignore) {
+        for (int i = 0; i < count; ++i)
+            blocked[i] = Raycast(origin, directions[i], maxDistance, layerMask, nullptr, triggers);
+    }
     // Objects with a collider on layerMask that overlaps the circle (or the box, turned to the heading in
     // degrees), each once, appended to out; returns how many were appended.
     virtual int OverlapCircle(const Vec3& center, float radius, uint32_t layerMask, std::vector<Object*>& out,
@@ -230,6 +238,9 @@ public:
                  RaycastHit* hit, QueryTriggers triggers = QueryTriggers::Ignore) override;
     bool RaycastTagged(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask, TagId tag,
                        RaycastHit* hit, QueryTriggers triggers = QueryTriggers::Ignore) override;
+    void RaysBlocked(const Vec3& origin, const Vec3* directions, int count, float maxDistance,
+                     uint32_t layerMask, bool* blocked,
+                     QueryTriggers triggers = QueryTriggers::Ignore) override;
     int OverlapCircle(const Vec3& center, float radius, uint32_t layerMask, std::vector<Object*>& out,
                       QueryTriggers triggers = QueryTriggers::Ignore) override;
     int OverlapBox(const Vec3& center, const Vec3& halfExtents, float headingDegrees, uint32_t layerMask,

@@ -185,11 +185,13 @@ TEST_F(EnemyContentTest, AShippedBlastKillsEachKindAndTheBossLeavesTheCage) {
     }
 }
 
-// Enemies look for the player with a tagged ray, which first tries the player's own colliders. Over a
-// recorded stretch of play on the largest shipped stage (twenty enemies of every kind walking, the player
-// jumping between cells, so its body is sometimes a step behind its transform), every sight ray and a
-// spray of rays in other directions, masks and trigger settings give the same answer both ways, to the bit.
-TEST_F(EnemyContentTest, TaggedSightRaysAnswerExactlyAsPlainRaysOverARecordedStretchOfPlay) {
+// Enemies look for the player with a tagged ray, which first tries the player's own colliders, and for
+// the free ways out of their cells with rays found together. Over a recorded stretch of play on the largest
+// shipped stage (twenty enemies of every kind walking, the player jumping between cells, so its body is
+// sometimes a step behind its transform), every sight ray and a spray of rays in other directions, masks
+// and trigger settings give the same answer both ways, to the bit; so do the four ways out of each enemy's
+// cell, at lengths from a fifth of a cell to a few cells.
+TEST_F(EnemyContentTest, FastRayQueriesAnswerExactlyAsPlainRaysOverARecordedStretchOfPlay) {
     LargestStage stage;
     ASSERT_NO_FATAL_FAILURE(stage.Build());
     const bg::TagId playerTag = bg::TagTable::Find(Tag::Player);
@@ -197,8 +199,9 @@ TEST_F(EnemyContentTest, TaggedSightRaysAnswerExactlyAsPlainRaysOverARecordedStr
         {Layer::PlayerNormal, Layer::PlayerPassThrough, Layer::Solid, Layer::Soft, Layer::WaterEnemy});
     const uint32_t masks[] = {sight, bg::LayerTable::Mask({Layer::PlayerNormal}),
                               bg::LayerTable::Mask({Layer::Solid, Layer::Soft}), 0xffffffffu};
-    bg::Random spray(99);
-    int cases = 0, sightings = 0;
+    bg::Random spray(99), ways(5);
+    const Vec3 axes[] = {Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(-1, 0, 0)};
+    int cases = 0, sightings = 0, blocked = 0, open = 0;
     auto same = [&](const Vec3& origin, const Vec3& dir, float length, uint32_t mask, bg::QueryTriggers triggers) {
         bg::RaycastHit plain, tagged;
         const bool seen =
@@ -227,11 +230,21 @@ TEST_F(EnemyContentTest, TaggedSightRaysAnswerExactlyAsPlainRaysOverARecordedStr
         stage.scene.FindComponents(enemies);
         for (ScrEnemy* e : enemies) {
             const Vec3 eye = e->GetTransform().Position() + Vec3(0, 0.5f * kCell, 0);
-            for (const Vec3& axis : {Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(-1, 0, 0)})
+            for (const Vec3& axis : axes)
                 same(eye, axis, e->ChaseDistance, sight, bg::QueryTriggers::Ignore);
             const float a = spray.Range(0.0f, 6.2831853f);
             same(eye, Vec3(std::cos(a), 0, std::sin(a)), spray.Range(0.5f, 9.0f),
                  masks[spray.Range(0, 4)], spray.Range(0, 2) ? bg::QueryTriggers::Include : bg::QueryTriggers::Ignore);
+            const float reach = ways.Range(0.15f, 3.0f);
+            const uint32_t mask = masks[ways.Range(0, 4)];
+            const auto triggers = ways.Range(0, 2) ? bg::QueryTriggers::Include : bg::QueryTriggers::Ignore;
+            bool together[4];
+            stage.physics.RaysBlocked(eye, axes, 4, reach, mask, together, triggers);
+            for (int i = 0; i < 4; ++i) {
+                const bool alone = stage.physics.Raycast(eye, axes[i], reach, mask, nullptr, triggers);
+                ASSERT_EQ(together[i], alone) << "way " << i << " at frame " << frame;
+                ++(alone ? blocked : open);
+            }
         }
         // Rays from the player's own cell and straight at it.
         const Vec3 p = stage.player->GetTransform().Position();
@@ -241,6 +254,8 @@ TEST_F(EnemyContentTest, TaggedSightRaysAnswerExactlyAsPlainRaysOverARecordedStr
     }
     EXPECT_GT(cases, 10000);
     EXPECT_GT(sightings, 200) << "too few rays met the player to show anything";
+    EXPECT_GT(blocked, 5000);
+    EXPECT_GT(open, 5000);
 }
 
 // What the physics and the enemies make of a stretch of play on the largest stage, to the bit: the twenty
