@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a bounded time on its committed corpus:
 #   fuzz/run.sh SECONDS [BUILD_DIR] [TARGET...]     (default build/fuzz-clang, all three targets)
-#   fuzz/run.sh --build [BUILD_DIR]                 only builds the tree: the three targets and the game
-#                                                   that scripts/soak.sh --sanitized plays (./test.sh
-#                                                   builds it beside the desktop build)
+#   fuzz/run.sh --build [BUILD_DIR]                 only builds the tree: the three targets, the game
+#                                                   that scripts/soak.sh --sanitized plays and the save
+#                                                   tests fuzz/sanitized_tests.sh runs (./test.sh builds
+#                                                   it beside the desktop build)
 # New inputs that reach new code are merged into the committed corpus (commit them); FUZZ_MERGE=0 leaves
 # the corpus as it is, so a test run does not dirty the checkout. A crash, a leak or a sanitizer report
 # fails the run and its input is kept in fuzz/findings/. Exits 77 (skipped) without clang.
@@ -15,8 +16,10 @@ build="${2:-$root/build/fuzz-clang}"
 shift $(( $# >= 2 ? 2 : 1 ))
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(nrbf_fuzz timeline_fuzz content_fuzz)
-build_targets=("${targets[@]}")
-[ "$seconds" != --build ] || build_targets+=(blastgrid)
+# With the default targets the whole tree is kept up to date, so the suite's other sanitized tests that
+# run after this one (SoakSanitized, SaveSanitized) do not play a stale build.
+build_targets=(fuzz_tree)
+[ $# -eq 0 ] || build_targets=("${targets[@]}")
 
 if ! command -v clang++ >/dev/null; then
     echo "fuzz: skipped, clang++ is not installed (./test.sh installs it)"
