@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -281,7 +283,8 @@ TEST(AnimationLibraryTest, ContentFaultsNameFileAndField) {
 }
 
 TEST(AnimationLibraryTest, MalformedFilesAndMissingFolders) {
-    const auto dir = std::filesystem::temp_directory_path() / "bg_animation_test";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("bg_animation_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     bg::AnimationLibrary library;
     std::string error;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -342,7 +344,8 @@ TEST(ModelShapes, LowDetailLeavesOutOnlyTheSidesOfPartsLyingFlat) {
 }
 
 TEST(ModelLibrary, FaultsNameTheFileUnderModels) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bg_model_test";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bg_model_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "props");
     auto write = [&](const std::string& file, const std::string& text) { std::ofstream(dir / file) << text; };

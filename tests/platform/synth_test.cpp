@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -114,8 +116,7 @@ class TempSoundsFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         Root = std::filesystem::temp_directory_path() /
-               ("blastgrid_synth_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + std::to_string(std::rand()));
+               ("blastgrid_synth_test_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand()));
         Folder = Root / "sounds";
         std::filesystem::create_directories(Folder);
     }

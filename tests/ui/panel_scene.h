@@ -7,6 +7,8 @@
 #include "core/game.h"
 #include "ui_scene.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,7 +21,8 @@ protected:
         ASSERT_TRUE(Shipped().loaded) << Shipped().error;
         Variable::ResetToStartValues();
         folder = std::filesystem::temp_directory_path() /
-                 ("bg_panels_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("bg_panels_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                  std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         Game::SetDataFolder(folder);
