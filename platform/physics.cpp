@@ -14,6 +14,17 @@
 #include <cstring>
 #include <unordered_map>
 
+// Debian's Box2D is a shared library whose calls to its own exported functions go through the dynamic
+// linker, so definitions in the program take them over (tests/platform/physics_test.cpp checks that they
+// do). Two are taken over:
+//   - Box2D times the phases of every world step for a profile the game never reads, and on Linux each of
+//     its timer calls is a gettimeofday: about 7 % of a busy headless frame. The timer here costs nothing.
+//   - Every step, every trigger overlap in reach (an enemy's trigger beside the blocks around it, a water
+//     hazard beside its walls) is tested again with the general distance algorithm: a fifth of a busy
+//     frame. b2TestOverlap here first answers from the plain distance of a circle or box to another, where
+//     that distance is farther than any rounding from the touching distance, and asks Box2D's own
+//     algorithm, exactly as Box2D does, only in that thin band and for other shapes.
+#ifdef BLASTGRID_BOX2D_SHARED
 namespace bg {
 namespace {
 
@@ -121,17 +132,6 @@ Overlapping QuickOverlap(const b2Shape& a, const b2Shape& b, const b2Transform& 
 }  // namespace
 }  // namespace bg
 
-// Debian's Box2D is a shared library whose calls to its own exported functions go through the dynamic
-// linker, so definitions in the program take them over (tests/platform/physics_test.cpp checks that they
-// do). Two are taken over:
-//   - Box2D times the phases of every world step for a profile the game never reads, and on Linux each of
-//     its timer calls is a gettimeofday: about 7 % of a busy headless frame. The timer here costs nothing.
-//   - Every step, every trigger overlap in reach (an enemy's trigger beside the blocks around it, a water
-//     hazard beside its walls) is tested again with the general distance algorithm: a fifth of a busy
-//     frame. b2TestOverlap here first answers from the plain distance of a circle or box to another, where
-//     that distance is farther than any rounding from the touching distance, and asks Box2D's own
-//     algorithm, exactly as Box2D does, only in that thin band and for other shapes.
-#ifdef BLASTGRID_BOX2D_SHARED
 b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
 void b2Timer::Reset() {}
 float b2Timer::GetMilliseconds() const { return 0.0f; }
